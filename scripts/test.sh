@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test. --asan uses a sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+"$(pwd)/scripts/install-deps.sh"
+
+dir=build
+opts=()
+if [ "${1:-}" = "--asan" ]; then
+    dir=build-asan
+    opts=(-DZBT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZBT_BUILD_BENCH=OFF)
+fi
+cmake -S . -B "$dir" -G Ninja "${opts[@]}"
+cmake --build "$dir" -j2
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$dir" --output-on-failure -j2

@@ -1,0 +1,642 @@
+#include "store/crkDB.h"
+
+#include "app/crkTools.h"
+
+#include <algorithm>
+
+namespace {
+QByteArray tagListKey(const TIdList &sortedTags)
+{
+    return QByteArray(
+        reinterpret_cast<const char *>(sortedTags.constData()), sortedTags.size() * qsizetype(sizeof(qint32)));
+}
+
+void insertSorted(TIdList &list, TId id)
+{
+    list.insert(std::lower_bound(list.begin(), list.end(), id), id);
+}
+
+void eraseSorted(TIdList &list, TId id)
+{
+    const auto it = std::lower_bound(list.begin(), list.end(), id);
+    if (it != list.end() && *it == id)
+        list.erase(it);
+}
+
+const TIdList kEmptyIdList;
+} // namespace
+
+TDM::TDM() = default;
+
+// ---- setters that keep the indexes ----------------------------------------------------------
+
+void TDM::setBMurl(TId bm, const QString &url)
+{
+    TBMarrayData &r = m_bms[size_t(bm)];
+    if (r.active)
+        indexRemoveURL(bm);
+    r.url = url;
+    if (r.active)
+        indexAddURL(bm);
+}
+
+void TDM::setBMactive(TId bm, bool active)
+{
+    TBMarrayData &r = m_bms[size_t(bm)];
+    if (r.active == active)
+        return;
+    r.active = active;
+    if (active) {
+        indexAddURL(bm);
+        ++m_activeBMs;
+        m_highBM = std::max(m_highBM, bm);
+    } else {
+        indexRemoveURL(bm);
+        --m_activeBMs;
+        if (bm == m_highBM)
+            recomputeHighBM();
+    }
+}
+
+void TDM::setKWtitle(TId kw, const QString &title)
+{
+    TKWarrayData &r = m_kws[size_t(kw)];
+    if (r.active)
+        indexRemoveTitle(kw);
+    r.title = title;
+    if (r.active)
+        indexAddTitle(kw);
+}
+
+void TDM::setKWactive(TId kw, bool active)
+{
+    TKWarrayData &r = m_kws[size_t(kw)];
+    if (r.active == active)
+        return;
+    r.active = active;
+    if (active) {
+        indexAddTitle(kw);
+        ++m_activeKWs;
+        m_highKW = std::max(m_highKW, kw);
+    } else {
+        indexRemoveTitle(kw);
+        --m_activeKWs;
+        if (kw == m_highKW)
+            recomputeHighKW();
+    }
+}
+
+void TDM::setKSactive(TId ks, bool active)
+{
+    TKSarrayData &r = m_kss[size_t(ks)];
+    if (r.active == active)
+        return;
+    r.active = active;
+    if (active) {
+        ++m_activeKSs;
+        m_highKS = std::max(m_highKS, ks);
+    } else {
+        --m_activeKSs;
+        if (ks == m_highKS)
+            recomputeHighKS();
+    }
+}
+
+void TDM::recomputeHighBM()
+{
+    while (m_highBM > 0 && !m_bms[size_t(m_highBM)].active)
+        --m_highBM;
+}
+
+void TDM::recomputeHighKW()
+{
+    while (m_highKW > 0 && !m_kws[size_t(m_highKW)].active)
+        --m_highKW;
+}
+
+void TDM::recomputeHighKS()
+{
+    while (m_highKS > 0 && !m_kss[size_t(m_highKS)].active)
+        --m_highKS;
+}
+
+void TDM::indexAddURL(TId bm)
+{
+    insertSorted(m_urlIndex[m_bms[size_t(bm)].url.toCaseFolded()], bm);
+}
+
+void TDM::indexRemoveURL(TId bm)
+{
+    const auto it = m_urlIndex.find(m_bms[size_t(bm)].url.toCaseFolded());
+    if (it == m_urlIndex.end())
+        return;
+    eraseSorted(*it, bm);
+    if (it->isEmpty())
+        m_urlIndex.erase(it);
+}
+
+void TDM::indexAddTitle(TId kw)
+{
+    insertSorted(m_titleIndex[m_kws[size_t(kw)].title.toCaseFolded()], kw);
+}
+
+void TDM::indexRemoveTitle(TId kw)
+{
+    const auto it = m_titleIndex.find(m_kws[size_t(kw)].title.toCaseFolded());
+    if (it == m_titleIndex.end())
+        return;
+    eraseSorted(*it, kw);
+    if (it->isEmpty())
+        m_titleIndex.erase(it);
+}
+
+void TDM::ksIndexSet(TId ks, const TIdList &sortedTags)
+{
+    ksIndexRemove(ks);
+    m_ksTags[size_t(ks)] = sortedTags;
+    insertSorted(m_ksIndex[tagListKey(sortedTags)], ks);
+}
+
+void TDM::ksIndexRemove(TId ks)
+{
+    const auto it = m_ksIndex.find(tagListKey(m_ksTags[size_t(ks)]));
+    if (it == m_ksIndex.end())
+        return;
+    eraseSorted(*it, ks);
+    if (it->isEmpty())
+        m_ksIndex.erase(it);
+}
+
+void TDM::tagKeysetsAdd(TId tag, TId ks)
+{
+    checkSetLengthTagsTagsets(tag);
+    TIdList &row = m_tagKSs[size_t(tag)];
+    const auto freeCell = std::find(row.begin(), row.end(), kNoId);
+    if (freeCell != row.end())
+        *freeCell = ks;
+    else
+        row.append(ks);
+}
+
+void TDM::tagKeysetsRemove(TId tag, TId ks)
+{
+    if (tag < 1 || size_t(tag) >= m_tagKSs.size())
+        return;
+    for (qint32 &cell : m_tagKSs[size_t(tag)])
+        if (cell == ks)
+            cell = kNoId;
+}
+
+const TIdList &TDM::tagKeysetsRow(TId tag) const
+{
+    if (tag < 1 || size_t(tag) >= m_tagKSs.size())
+        return kEmptyIdList;
+    return m_tagKSs[size_t(tag)];
+}
+
+// ---- checks and lookups ---------------------------------------------------------------------
+
+bool TDM::checkBMinBMs(TId id) const
+{
+    return id >= 1 && size_t(id) < m_bms.size() && m_bms[size_t(id)].active;
+}
+
+bool TDM::checkKWinKWs(TId id) const
+{
+    return id >= 1 && size_t(id) < m_kws.size() && m_kws[size_t(id)].active;
+}
+
+bool TDM::checkKSinKSs(TId id) const
+{
+    return id >= 1 && size_t(id) < m_kss.size() && m_kss[size_t(id)].active;
+}
+
+bool TDM::checkKWinKS(TId tag, TId ks) const
+{
+    if (!checkKSinKSs(ks))
+        return false;
+    const TIdList &row = m_ksTags[size_t(ks)];
+    return std::binary_search(row.begin(), row.end(), tag);
+}
+
+TIdList TDM::getKWsOfKS(TId ks)
+{
+    if (ks == kRootKS && !checkKSinKSs(kRootKS))
+        newKS({});
+    return getKWsOfKSconst(ks);
+}
+
+TIdList TDM::getKWsOfKSconst(TId ks) const
+{
+    if (!checkKSinKSs(ks))
+        return {};
+    return m_ksTags[size_t(ks)];
+}
+
+TId TDM::arrayLocateKWinKWs(const QString &title) const
+{
+    const auto it = m_titleIndex.constFind(title.toCaseFolded());
+    return it == m_titleIndex.cend() || it->isEmpty() ? kNoId : it->first();
+}
+
+TId TDM::lookupURL(const QString &url) const
+{
+    const auto it = m_urlIndex.constFind(url.toCaseFolded());
+    return it == m_urlIndex.cend() || it->isEmpty() ? kNoId : it->first();
+}
+
+TId TDM::locateURL(const QString &url) const
+{
+    const TId id = lookupURL(url);
+    if (id != kNoId || url.isEmpty())
+        return id;
+    // An address and the same address with a trailing "/" find each other.
+    if (url.endsWith(QLatin1Char('/')))
+        return lookupURL(url.chopped(1));
+    return lookupURL(url + QLatin1Char('/'));
+}
+
+TId TDM::recBinIDnoCreate() const
+{
+    for (TId id = 1; id <= m_highKW; ++id)
+        if (m_kws[size_t(id)].active && m_kws[size_t(id)].recBinTag)
+            return id;
+    return kNoId;
+}
+
+TId TDM::getKWrecBinID()
+{
+    const TId id = recBinIDnoCreate();
+    if (id != kNoId)
+        return id;
+    return newKW(getText(QStringLiteral("txtRecycleBin")), true, true, nowDate(), 0, 0, {});
+}
+
+bool TDM::checkKWidIsRecBin(TId tag) const
+{
+    return checkKWinKWs(tag) && m_kws[size_t(tag)].recBinTag;
+}
+
+bool TDM::checkKSinRecBin(TId ks) const
+{
+    return checkKSinKSs(ks) && m_kss[size_t(ks)].inRecBin;
+}
+
+bool TDM::checkBMinRecBin(TId bm) const
+{
+    return checkBMinBMs(bm) && checkKSinRecBin(m_bms[size_t(bm)].keysetID);
+}
+
+bool TDM::checkArrayForRecBinKW(const TIdList &tags) const
+{
+    return std::any_of(tags.begin(), tags.end(), [this](TId t) { return checkKWidIsRecBin(t); });
+}
+
+TId TDM::arrayLocateKSbyKWs(const TIdList &sortedTags)
+{
+    const auto it = m_ksIndex.constFind(tagListKey(sortedTags));
+    if (it == m_ksIndex.cend() || it->isEmpty())
+        return kNoId;
+    const TId ks = it->first();
+    if (!m_kss[size_t(ks)].active) {
+        setKSactive(ks, true);
+        writeKSsKWs(ks, sortedTags);
+    }
+    return ks;
+}
+
+// ---- creating and writing -------------------------------------------------------------------
+
+TId TDM::newBM(TId id, TId keyset, const QString &title, const QString &url, const QString &comment, TDateTime created,
+    TDateTime imported, TDateTime visited, qint32 visits)
+{
+    if (id < 1)
+        id = getHighestAktivBMid() + 1;
+    if (checkBMinBMs(id))
+        return id;
+    TBMpropsData p;
+    p.BMid = id;
+    p.newKSid = keyset;
+    p.newDescr = title;
+    p.newURL = url;
+    p.newComment = comment;
+    p.created = created;
+    p.imported = imported;
+    p.visited = visited;
+    p.visits = visits;
+    setBMdata(p);
+    return id;
+}
+
+void TDM::setBMdata(const TBMpropsData &props)
+{
+    const TId id = props.BMid;
+    if (id < 1)
+        return;
+    checkSetLengthDBarrayBMs(id);
+    TBMarrayData &r = m_bms[size_t(id)];
+    if (r.active)
+        indexRemoveURL(id);
+    r.title = props.newDescr;
+    r.url = props.newURL;
+    r.comment = props.newComment;
+    r.created = props.created;
+    r.imported = props.imported;
+    r.visited = props.visited;
+    r.visits = props.visits;
+    r.keysetID = props.newKSid;
+    r.undoKeysetID = kNoId;
+    if (r.active) {
+        indexAddURL(id);
+    } else {
+        setBMactive(id, true);
+    }
+    dataModified = true;
+}
+
+TId TDM::newKW(const QString &title, bool topTag, bool recBinTag, TDateTime created, TDateTime imported,
+    TDateTime assigned, const QString &note)
+{
+    const QString t = title.trimmed();
+    if (t.isEmpty())
+        return kNoId;
+    const TId id = getHighestAktivKWid() + 1;
+    checkSetLengthDBarrayKWs(id);
+    checkSetLengthTagsTagsets(id);
+    TKWarrayData &r = m_kws[size_t(id)];
+    r = TKWarrayData {};
+    r.title = t;
+    r.topTag = topTag;
+    r.recBinTag = recBinTag;
+    r.created = created;
+    r.imported = imported;
+    r.assigned = assigned;
+    r.note = note;
+    // A reused slot must not keep keysets of the tag that had it before.
+    m_tagKSs[size_t(id)].clear();
+    setKWactive(id, true);
+    dataModified = true;
+    tagCountsDirty = true;
+    return id;
+}
+
+TId TDM::newKS(TIdList tags)
+{
+    if (tags.isEmpty() || std::all_of(tags.begin(), tags.end(), [](TId t) { return t < 1; })) {
+        checkSetLengthDBarrayKSs(kRootKS);
+        m_kss[kRootKS].inRecBin = false;
+        writeKSsKWs(kRootKS, {});
+        setKSactive(kRootKS, true);
+        return kRootKS;
+    }
+    // Duplicates and cells below 1 go; the list is kept ascending.
+    tags.erase(std::remove_if(tags.begin(), tags.end(), [](TId t) { return t < 1; }), tags.end());
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+
+    const TId found = arrayLocateKSbyKWs(tags);
+    if (found != kNoId)
+        return found;
+
+    const TId id = getHighestAktivKSid() + 1;
+    checkSetLengthDBarrayKSs(id);
+    TKSarrayData &r = m_kss[size_t(id)];
+    r = TKSarrayData {};
+    r.inRecBin = checkArrayForRecBinKW(tags);
+    setKSactive(id, true);
+    writeKSsKWs(id, tags);
+    dataModified = true;
+    return id;
+}
+
+TId TDM::newKSfromAssignTZS()
+{
+    TIdList tags;
+    for (const TfilterZeile &row : std::as_const(currentAssignSet.rows))
+        if (!row.tags.isEmpty())
+            tags.append(row.tags.first());
+    return newKS(tags);
+}
+
+void TDM::writeKSsKWs(TId ks, const TIdList &sortedTags)
+{
+    checkSetLengthDBarrayKSs(ks);
+    // A rewritten row leaves the tagKeysets rows of the tags it no longer holds.
+    for (TId t : std::as_const(m_ksTags[size_t(ks)]))
+        tagKeysetsRemove(t, ks);
+    TIdList row;
+    row.reserve(sortedTags.size());
+    for (TId t : sortedTags) {
+        if (t < 1)
+            break; // readers stop at the first cell below 1
+        row.append(t);
+    }
+    m_ksTagsWidth = std::max(m_ksTagsWidth, qint32(row.size()));
+    ksIndexSet(ks, row);
+    for (TId t : std::as_const(row))
+        tagKeysetsAdd(t, ks);
+}
+
+TId TDM::ImportNewBM(TId keyset, const QString &title, const QString &url, const QString &comment, TDateTime created,
+    TDateTime imported, TDateTime visited, qint32 visits)
+{
+    TId id = locateURL(url);
+    if (id == kNoId) {
+        id = newBM(kNoId, keyset, title, url, comment, created, imported, visited, visits);
+        ++importCounters.bmCreated;
+    } else {
+        TBMarrayData &r = m_bms[size_t(id)];
+        if (r.keysetID == keyset) {
+            ++importCounters.bmIgnored;
+        } else {
+            TIdList tags = getKWsOfKS(keyset);
+            tags += getKWsOfKS(r.keysetID);
+            // An import takes a bookmark out of the recycle bin.
+            const TId bin = recBinIDnoCreate();
+            if (bin != kNoId)
+                removeValueFromArray(bin, tags);
+            const TId ks = newKS(tags);
+            m_bms[size_t(id)].keysetID = ks;
+            ++importCounters.bmMerged;
+            dataModified = true;
+        }
+        TBMarrayData &rr = m_bms[size_t(id)];
+        if (visited > rr.visited) {
+            rr.visited = visited;
+            dataModified = true;
+        }
+    }
+    if (onImportProgress)
+        onImportProgress();
+    return id;
+}
+
+TId TDM::ImportNewKW(const QString &title, bool topTag, bool recBinTag, TDateTime created, TDateTime imported,
+    TDateTime assigned, const QString &note, TImportOrigin origin)
+{
+    const TId found = arrayLocateKWinKWs(title.trimmed());
+    if (found != kNoId) {
+        TKWarrayData &r = m_kws[size_t(found)];
+        if (topTag)
+            r.topTag = true;
+        r.assigned = nowDate();
+        dataModified = true;
+        return found;
+    }
+    const TId id = newKW(title, topTag, recBinTag, created, imported, assigned, note);
+    if (id != kNoId)
+        ++importCounters.kwCreated[int(origin)];
+    return id;
+}
+
+void TDM::DatenTabulaRasa()
+{
+    m_bms.clear();
+    m_kws.clear();
+    m_kss.clear();
+    m_ksTags.clear();
+    m_tagKSs.clear();
+    m_ksTagsWidth = 0;
+    m_highBM = m_highKW = m_highKS = 0;
+    m_activeBMs = m_activeKWs = m_activeKSs = 0;
+    m_urlIndex.clear();
+    m_titleIndex.clear();
+    m_ksIndex.clear();
+    currentFilterSet.rows.clear();
+    currentAssignSet.rows.clear();
+    currentSelectSet.rows.clear();
+    normalizeTZS(currentFilterSet, kNoId);
+    normalizeTZS(currentAssignSet, kNoId);
+    normalizeTZS(currentSelectSet, kNoId);
+    savedFilterSets.clear();
+    savedAssignSets.clear();
+    tagsA2Z.clear();
+}
+
+// ---- growth ---------------------------------------------------------------------------------
+
+void TDM::checkSetLengthDBarrayBMs(TId id)
+{
+    if (id >= 0 && size_t(id) >= m_bms.size())
+        m_bms.resize(size_t(id) + 1);
+}
+
+void TDM::checkSetLengthDBarrayKWs(TId id)
+{
+    if (id >= 0 && size_t(id) >= m_kws.size())
+        m_kws.resize(size_t(id) + 1);
+}
+
+void TDM::checkSetLengthDBarrayKSs(TId id)
+{
+    if (id >= 0 && size_t(id) >= m_kss.size()) {
+        m_kss.resize(size_t(id) + 1);
+        m_ksTags.resize(size_t(id) + 1);
+    }
+}
+
+void TDM::checkSetLengthTagsTagsets(TId id)
+{
+    if (id >= 0 && size_t(id) >= m_tagKSs.size())
+        m_tagKSs.resize(size_t(id) + 1);
+}
+
+void TDM::reserveBMs(qsizetype n)
+{
+    m_bms.reserve(size_t(n));
+    m_urlIndex.reserve(n);
+}
+
+void TDM::reserveKWs(qsizetype n)
+{
+    m_kws.reserve(size_t(n));
+    m_tagKSs.reserve(size_t(n));
+    m_titleIndex.reserve(n);
+}
+
+void TDM::reserveKSs(qsizetype n)
+{
+    m_kss.reserve(size_t(n));
+    m_ksTags.reserve(size_t(n));
+    m_ksIndex.reserve(n);
+}
+
+void TDM::resetLengthDBarrayBMs()
+{
+    m_bms.resize(m_highBM > 0 ? size_t(m_highBM) + 1 : 0);
+}
+
+void TDM::resetLengthDBarrayKWs()
+{
+    m_kws.resize(m_highKW > 0 ? size_t(m_highKW) + 1 : 0);
+    if (m_tagKSs.size() > m_kws.size())
+        m_tagKSs.resize(m_kws.size());
+}
+
+void TDM::resetLengthDBarrayKSs()
+{
+    const size_t n = m_highKS > 0 ? size_t(m_highKS) + 1 : 0;
+    for (size_t ks = n; ks < m_kss.size(); ++ks)
+        ksIndexRemove(TId(ks));
+    m_kss.resize(n);
+    m_ksTags.resize(n);
+}
+
+// ---- work-data resets -----------------------------------------------------------------------
+
+void TDM::resetDBarrayBMsWorkData(TId bm)
+{
+    TBMarrayData &r = m_bms[size_t(bm)];
+    r.passesFilter = r.sameDomainHit = r.propsSearchHit = r.isSelected = false;
+    r.undoKeysetID = kNoId;
+}
+
+void TDM::resetDBarrayKWsWorkData(TId tag)
+{
+    TKWarrayData &r = m_kws[size_t(tag)];
+    r.common = false;
+    r.usedCount = r.recBinCount = r.filteredCount = r.assocCount = r.totalCount = 0;
+}
+
+void TDM::resetDBarrayKSsWorkData(TId ks)
+{
+    TKSarrayData &r = m_kss[size_t(ks)];
+    r.secTitleTop.clear();
+    r.secTitleRest.clear();
+    r.secTitleTopUnfiltered.clear();
+    r.secTitleRestUnfiltered.clear();
+    r.secTitleCount.clear();
+    r.passesTagFilter = r.assocPass = r.shownInList = r.sameDomainHit = r.propsSearchHit = false;
+    r.bmCount = r.filteredCount = r.assocCount = 0;
+    for (TId t : std::as_const(m_ksTags[size_t(ks)]))
+        tagKeysetsRemove(t, ks);
+}
+
+// ---- id lists -------------------------------------------------------------------------------
+
+TIdList EinzelwertToArray(qint32 v)
+{
+    return TIdList {v};
+}
+
+qsizetype addValueToArray(TIdList &list, qint32 v)
+{
+    list.append(v);
+    return list.size();
+}
+
+bool checkIntValueInArray(qint32 v, const TIdList &list)
+{
+    return list.contains(v);
+}
+
+void removeValueFromArray(qint32 v, TIdList &list)
+{
+    list.removeAll(v);
+}
+
+void checkSetArrayLength2(TIdList &list, qsizetype i)
+{
+    if (i >= list.size())
+        list.resize(std::max(2 * i, i + 1));
+}

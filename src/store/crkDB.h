@@ -1,0 +1,209 @@
+#pragma once
+// The in-memory store: bookmarks, tags and keysets in id-addressed arrays, the tag z-sets,
+// and the data file reader and writer.
+
+#include "store/crkDefs.h"
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+enum class TXmlLoadStatus {
+    NotFound = 0, // file does not exist; nothing changed
+    Loaded = 1, // file read (its content may have been declined by a question)
+    ParseError = 2, // not well-formed XML or unreadable; the store holds what was read before the error
+};
+
+struct TXmlLoadResult
+{
+    TXmlLoadStatus status = TXmlLoadStatus::NotFound;
+    QString errorText; // parser message with line, for ParseError
+    qint64 errorLine = 0;
+    bool ok() const { return status == TXmlLoadStatus::Loaded; }
+};
+
+struct TXmlSaveResult
+{
+    bool ok = false;
+    QString errorText;
+};
+
+class TDM
+{
+public:
+    TDM();
+    TDM(const TDM &) = delete;
+    TDM &operator=(const TDM &) = delete;
+
+    // ---- records --------------------------------------------------------------------------
+    // Read access by id; the id must be a valid slot (0 < id < count). Work fields may be written
+    // through the W variants; url, title of tags and active flags change only through the setters
+    // below, which keep the lookup indexes right.
+    const TBMarrayData &BM(TId id) const { return m_bms[size_t(id)]; }
+    const TKWarrayData &KW(TId id) const { return m_kws[size_t(id)]; }
+    const TKSarrayData &KS(TId id) const { return m_kss[size_t(id)]; }
+    TBMarrayData &BMw(TId id) { return m_bms[size_t(id)]; }
+    TKWarrayData &KWw(TId id) { return m_kws[size_t(id)]; }
+    TKSarrayData &KSw(TId id) { return m_kss[size_t(id)]; }
+    // Number of slots including the unused slot 0 (0 when the array is empty).
+    TId countBMslots() const { return TId(m_bms.size()); }
+    TId countKWslots() const { return TId(m_kws.size()); }
+    TId countKSslots() const { return TId(m_kss.size()); }
+    qint32 countActiveBMs() const { return m_activeBMs; }
+    qint32 countActiveKWs() const { return m_activeKWs; }
+    qint32 countActiveKSs() const { return m_activeKSs; }
+
+    void setBMurl(TId bm, const QString &url);
+    void setBMactive(TId bm, bool active);
+    void setKWtitle(TId kw, const QString &title);
+    void setKWactive(TId kw, bool active);
+    void setKSactive(TId ks, bool active);
+
+    // ---- checks and lookups ---------------------------------------------------------------
+    bool checkBMinBMs(TId id) const;
+    bool checkKWinKWs(TId id) const;
+    bool checkKSinKSs(TId id) const;
+    bool checkKWinKS(TId tag, TId ks) const;
+    TIdList getKWsOfKS(TId ks); // creates the root keyset on demand
+    TIdList getKWsOfKSconst(TId ks) const;
+    TId getHighestAktivBMid() const { return m_highBM; }
+    TId getHighestAktivKWid() const { return m_highKW; }
+    TId getHighestAktivKSid() const { return m_highKS > 0 ? m_highKS : 1; }
+    TId arrayLocateKWinKWs(const QString &title) const;
+    TId locateURL(const QString &url) const;
+    TId getKWrecBinID();
+    bool checkKWidIsRecBin(TId tag) const;
+    bool checkKSinRecBin(TId ks) const;
+    bool checkBMinRecBin(TId bm) const;
+    bool checkArrayForRecBinKW(const TIdList &tags) const;
+    TId arrayLocateKSbyKWs(const TIdList &sortedTags);
+
+    // ---- creating and writing -------------------------------------------------------------
+    TId newBM(TId id, TId keyset, const QString &title, const QString &url, const QString &comment, TDateTime created,
+        TDateTime imported, TDateTime visited, qint32 visits);
+    void setBMdata(const TBMpropsData &props);
+    TId newKW(const QString &title, bool topTag, bool recBinTag, TDateTime created, TDateTime imported,
+        TDateTime assigned, const QString &note);
+    TId newKS(TIdList tags);
+    TId newKSfromAssignTZS();
+    void writeKSsKWs(TId ks, const TIdList &sortedTags);
+    TId ImportNewBM(TId keyset, const QString &title, const QString &url, const QString &comment, TDateTime created,
+        TDateTime imported, TDateTime visited, qint32 visits);
+    TId ImportNewKW(const QString &title, bool topTag, bool recBinTag, TDateTime created, TDateTime imported,
+        TDateTime assigned, const QString &note, TImportOrigin origin);
+    void DatenTabulaRasa();
+
+    // ---- growth ----------------------------------------------------------------------------
+    void checkSetLengthDBarrayBMs(TId id);
+    void checkSetLengthDBarrayKWs(TId id);
+    void checkSetLengthDBarrayKSs(TId id);
+    void checkSetLengthTagsTagsets(TId id);
+    void reserveBMs(qsizetype n);
+    void reserveKWs(qsizetype n);
+    void reserveKSs(qsizetype n);
+    void resetLengthDBarrayBMs();
+    void resetLengthDBarrayKWs();
+    void resetLengthDBarrayKSs();
+
+    // ---- work-data resets -----------------------------------------------------------------
+    void resetDBarrayBMsWorkData(TId bm);
+    void resetDBarrayKWsWorkData(TId tag);
+    void resetDBarrayKSsWorkData(TId ks);
+
+    // The keysets that hold a tag (free cells are -1); read by the associated-tags queries.
+    const TIdList &tagKeysetsRow(TId tag) const;
+    // Widest tag list ever written to a keyset.
+    qint32 keysetTagsWidth() const { return m_ksTagsWidth; }
+
+    // ---- tag z-sets -----------------------------------------------------------------------
+    static void normalizeTZS(TtagZset &set, TId recBinTag);
+    void normalizeTZS(TtagZset &set) const { normalizeTZS(set, recBinIDnoCreate()); }
+    static void copyTZS(const TtagZset &source, TtagZset &target) { target = source; }
+    static bool FiltersetsEqual(const TtagZset &a, const TtagZset &b);
+    void setAktFilterSet(const TtagZset &set, bool noHistory);
+    void merkeFilterSet();
+    // Lowest active recycle-bin tag or -1, without creating it.
+    TId recBinIDnoCreate() const;
+
+    TtagZset currentFilterSet;
+    TtagZset currentAssignSet;
+    TtagZset currentSelectSet;
+    const TtagZset emptyTagSet {};
+    QList<TtagZset> savedFilterSets;
+    QList<TtagZset> savedAssignSets;
+
+    static constexpr int kHistorySize = 11;
+    std::array<TbackFwdData, kHistorySize> backFwdHistory {};
+    int backFwdIndex = 0;
+    bool backEnabled = false;
+    bool forwardEnabled = false;
+    qint32 currentScrollOffset = 0;
+
+    TIdList tagsA2Z;
+
+    // ---- flags ----------------------------------------------------------------------------
+    bool dataModified = false;
+    bool tagCountsDirty = false;
+    bool filterChanged = false;
+    bool followDone = false;
+    bool directAssignDone = false;
+    bool skip1000TagsWarning = false;
+    TImportCounters importCounters;
+    // Called after every merged bookmark, so an import dialog can show its counters.
+    std::function<void()> onImportProgress;
+
+    // ---- data file ------------------------------------------------------------------------
+    TXmlSaveResult xmlSaveData(bool tagsAsText, const QString &fileName);
+    TXmlLoadResult xmlLoadData(bool replace, const QString &fileName, TId extraTag);
+    // The stylesheet template; empty means none. Set by the application to "<program folder>/zbtTemplate".
+    QString templatePath;
+    // File id -> store id of the last load.
+    QHash<qint32, TId> tagIdMap;
+
+private:
+    void recomputeHighBM();
+    void recomputeHighKW();
+    void recomputeHighKS();
+    void indexAddURL(TId bm);
+    void indexRemoveURL(TId bm);
+    void indexAddTitle(TId kw);
+    void indexRemoveTitle(TId kw);
+    void ksIndexSet(TId ks, const TIdList &sortedTags);
+    void ksIndexRemove(TId ks);
+    void tagKeysetsAdd(TId tag, TId ks);
+    void tagKeysetsRemove(TId tag, TId ks);
+    TId lookupURL(const QString &url) const;
+
+    std::vector<TBMarrayData> m_bms;
+    std::vector<TKWarrayData> m_kws;
+    std::vector<TKSarrayData> m_kss;
+    // keysetTags: one sorted tag list per keyset slot (kept for deleted keysets, so they can be revived).
+    std::vector<TIdList> m_ksTags;
+    // tagKeysets: per tag slot the keysets holding it; -1 marks a free cell.
+    std::vector<TIdList> m_tagKSs;
+    qint32 m_ksTagsWidth = 0;
+
+    TId m_highBM = 0;
+    TId m_highKW = 0;
+    TId m_highKS = 0;
+    qint32 m_activeBMs = 0;
+    qint32 m_activeKWs = 0;
+    qint32 m_activeKSs = 0;
+
+    // Case-folded url -> active bookmark ids in ascending order.
+    QHash<QString, TIdList> m_urlIndex;
+    // Case-folded title -> active tag ids in ascending order.
+    QHash<QString, TIdList> m_titleIndex;
+    // Tag list -> keyset slots whose row holds exactly that list, ascending (active or not).
+    QHash<QByteArray, TIdList> m_ksIndex;
+};
+
+// Small id-list helpers.
+TIdList EinzelwertToArray(qint32 v);
+qsizetype addValueToArray(TIdList &list, qint32 v);
+bool checkIntValueInArray(qint32 v, const TIdList &list);
+void removeValueFromArray(qint32 v, TIdList &list);
+void checkSetArrayLength2(TIdList &list, qsizetype i);

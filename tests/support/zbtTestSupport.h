@@ -1,0 +1,59 @@
+#pragma once
+// Small helpers shared by the tests: a fixed clock, a message sink that records, a store builder.
+
+#include "app/crkMessages.h"
+#include "store/crkDB.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class FakeClock final : public IClock
+{
+public:
+    explicit FakeClock(QDateTime t = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53, 589)))
+        : m_now(t)
+    {
+        setAppClock(this);
+    }
+    ~FakeClock() override { setAppClock(nullptr); }
+    QDateTime now() const override { return m_now; }
+    void set(const QDateTime &t) { m_now = t; }
+    void advanceSecs(qint64 s) { m_now = m_now.addSecs(s); }
+
+private:
+    QDateTime m_now;
+};
+
+// Records every message; questions get the queued answers, then the positive one.
+class FakeMessages final : public IMessageSink
+{
+public:
+    FakeMessages() { Messages::setSink(this); }
+    ~FakeMessages() override { Messages::setSink(nullptr); }
+    TMsgAnswer show(const TMsgRequest &r) override;
+    void answer(TMsgAnswer a) { m_answers.append(a); }
+    QStringList keys() const;
+    QList<TMsgRequest> shown;
+
+private:
+    QList<TMsgAnswer> m_answers;
+};
+
+// Builds stores in a line: tags by title, bookmarks with tag titles.
+class StoreBuilder
+{
+public:
+    explicit StoreBuilder(TDM &dm)
+        : m_dm(dm)
+    { }
+    TId tag(const QString &title, bool top = false);
+    TId bm(const QString &url, const QStringList &tags = {}, const QString &title = {});
+    TIdList tagIds(const QStringList &titles);
+
+private:
+    TDM &m_dm;
+};
+
+QString readWholeFile(const QString &path);
+bool writeWholeFile(const QString &path, const QByteArray &bytes);
