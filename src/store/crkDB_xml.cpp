@@ -34,9 +34,34 @@ bool xmlAllowed(char32_t c)
 
 // Appends UTF-8 with XML escaping. Characters XML cannot hold are dropped; CR (and in attributes TAB
 // and LF) go as character references so they survive the parser's line-end and attribute normalisation.
+// A lone surrogate cannot be encoded: it becomes U+FFFD.
+QByteArray toUtf8Replacing(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        QString fixed = text.toString();
+        for (qsizetype j = i; j < n; ++j) {
+            const QChar d = fixed[j];
+            if (d.isHighSurrogate() && j + 1 < n && fixed[j + 1].isLowSurrogate())
+                ++j;
+            else if (d.isSurrogate())
+                fixed[j] = QChar::ReplacementCharacter;
+        }
+        return fixed.toUtf8();
+    }
+    return text.toUtf8();
+}
+
 void appendEscaped(std::string &out, QStringView text, bool attribute)
 {
-    const QByteArray utf8 = text.toUtf8(); // lone surrogates become U+FFFD here
+    const QByteArray utf8 = toUtf8Replacing(text);
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
     const auto *end = p + utf8.size();
     while (p < end) {
@@ -738,7 +763,7 @@ TXmlLoadResult TDM::xmlLoadData(bool replace, const QString &fileName, TId extra
                 if (tagsSection) {
                     const TId id = mapId(t.child_value());
                     if (id == kNoId) {
-                        if (!askOkCancel(u"msgUnknownKWanBMinXML"_s, qs(t.child_value()).trimmed(), href))
+                        if (!stop && !askOkCancel(u"msgUnknownKWanBMinXML"_s, qs(t.child_value()).trimmed(), href))
                             stop = true;
                         continue;
                     }

@@ -1,0 +1,112 @@
+// The command-line tool, run as users run it.
+#include "zbtTestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run zbt(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZBT_BIN), args);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+const QByteArray kFile
+    = "<?xml version=\"1.0\"?><zorbithBookmarks><header><title>Zorbith data file</title>"
+      "<filterSet title=\"activeFilterset\"><tag>1</tag></filterSet><filterSet title=\"f\"><tag>2</tag></filterSet>"
+      "<assignSet title=\"a\"><tag>1</tag></assignSet></header>"
+      "<tags><tag id=\"1\"><title>a</title></tag><tag id=\"2\"><title>b</title></tag></tags><bookmarks>"
+      "<bookmark href=\"http://1/\"><tag>1</tag></bookmark><bookmark "
+      "href=\"http://2/\"><tag>1</tag><tag>2</tag></bookmark>"
+      "<bookmark href=\"http://3/\"><tag>9</tag></bookmark></bookmarks></zorbithBookmarks>";
+} // namespace
+
+class tst_zbtCli : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void info()
+    {
+        const QString f = m_dir.filePath(u"a.xzbt"_s);
+        QVERIFY(writeWholeFile(f, kFile));
+        const Run r = zbt({u"info"_s, f});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"bookmarks: 3\ntags: 2\nkeysets: 3\nfilterSets: 1\nassignSets: 1\n"_s);
+        // The unknown tag of the third bookmark was asked about and answered OK.
+        QVERIFY(r.err.contains(u"TagID: 9"_s));
+    }
+
+    void cancelAnswersNegatively()
+    {
+        const QString f = m_dir.filePath(u"c.xzbt"_s);
+        QVERIFY(writeWholeFile(f, kFile));
+        const Run r = zbt({u"--cancel"_s, u"info"_s, f});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith(u"bookmarks: 3\n"_s)); // Cancel stops after the bookmark that asked
+        QVERIFY(r.err.contains(u"Continue loading?"_s));
+    }
+
+    void resave()
+    {
+        const QString f = m_dir.filePath(u"r.xzbt"_s);
+        const QString out = m_dir.filePath(u"r2.xzbt"_s);
+        QVERIFY(writeWholeFile(f, kFile));
+        QCOMPARE(zbt({u"resave"_s, f, out}).code, 0);
+        const Run again = zbt({u"info"_s, out});
+        QCOMPARE(again.code, 0);
+        QCOMPARE(again.out, u"bookmarks: 3\ntags: 2\nkeysets: 3\nfilterSets: 1\nassignSets: 1\n"_s);
+        QVERIFY(again.err.isEmpty());
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing") << QStringList {u"info"_s, u"/nonexistent/x.xzbt"_s} << 1;
+        QTest::newRow("garbage") << QStringList {u"info"_s, u"@garbage"_s} << 1;
+        QTest::newRow("unwritable out") << QStringList {u"resave"_s, u"@good"_s, u"/nonexistent/dir/o.xzbt"_s} << 1;
+        QTest::newRow("no command") << QStringList {} << 2;
+        QTest::newRow("unknown command") << QStringList {u"frobnicate"_s} << 2;
+    }
+
+    void errors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QVERIFY(writeWholeFile(m_dir.filePath(u"garbage"_s), "\x01\x02 not <xml"));
+        QVERIFY(writeWholeFile(m_dir.filePath(u"good"_s), kFile));
+        for (QString &a : args)
+            if (a.startsWith(u'@'))
+                a = m_dir.filePath(a.mid(1));
+        const Run r = zbt(args);
+        QCOMPARE(r.code, code);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!r.err.isEmpty());
+        if (code == 1) { // one line, naming the tool
+            QVERIFY(r.err.startsWith(u"zbt: "_s));
+            QCOMPARE(r.err.count(u'\n'), 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_zbtCli)
+#include "tst_zbtCli.moc"
