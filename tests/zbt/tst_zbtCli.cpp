@@ -93,7 +93,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QVERIFY(writeWholeFile(m_dir.filePath(u"garbage"_s), "\x01\x02 not <xml"));
-        QVERIFY(writeWholeFile(m_dir.filePath(u"good"_s), kFile));
+        QVERIFY(writeWholeFile(m_dir.filePath(u"good"_s), QByteArray(kFile).replace("<tag>9</tag>", "<tag>2</tag>")));
         for (QString &a : args)
             if (a.startsWith(u'@'))
                 a = m_dir.filePath(a.mid(1));
