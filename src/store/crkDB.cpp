@@ -5,22 +5,37 @@
 #include <algorithm>
 
 namespace {
-QByteArray tagListKey(const TIdList &sortedTags)
+constexpr quint64 kFnvOffset = 1469598103934665603ULL;
+constexpr quint64 kFnvPrime = 1099511628211ULL;
+
+// Hash of the case-folded text, equal for texts that compare equal ignoring case.
+quint64 foldedHash(QStringView s)
 {
-    return QByteArray(
-        reinterpret_cast<const char *>(sortedTags.constData()), sortedTags.size() * qsizetype(sizeof(qint32)));
+    quint64 h = kFnvOffset;
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t cp = s[i].unicode();
+        if (cp < 0x80) { // ASCII folds to lower case
+            if (cp >= 'A' && cp <= 'Z')
+                cp += 'a' - 'A';
+            h = (h ^ quint64(cp)) * kFnvPrime;
+            continue;
+        }
+        if (QChar::isHighSurrogate(cp) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
+            ++i;
+        }
+        h = (h ^ quint64(QChar::toCaseFolded(cp))) * kFnvPrime;
+    }
+    return h;
 }
 
-void insertSorted(TIdList &list, TId id)
+quint64 listHash(const TIdList &list)
 {
-    list.insert(std::lower_bound(list.begin(), list.end(), id), id);
-}
-
-void eraseSorted(TIdList &list, TId id)
-{
-    const auto it = std::lower_bound(list.begin(), list.end(), id);
-    if (it != list.end() && *it == id)
-        list.erase(it);
+    quint64 h = kFnvOffset;
+    for (TId v : list)
+        h = (h ^ quint64(quint32(v))) * kFnvPrime;
+    return h;
 }
 
 const TIdList kEmptyIdList;
@@ -122,69 +137,63 @@ void TDM::recomputeHighKS()
 
 void TDM::indexAddURL(TId bm)
 {
-    insertSorted(m_urlIndex[m_bms[size_t(bm)].url.toCaseFolded()], bm);
+    if (m_urlIndexStale)
+        return;
+    m_urlIndex.insert(foldedHash(m_bms[size_t(bm)].url), bm);
 }
 
 void TDM::indexRemoveURL(TId bm)
 {
-    const auto it = m_urlIndex.find(m_bms[size_t(bm)].url.toCaseFolded());
-    if (it == m_urlIndex.end())
+    if (m_urlIndexStale)
         return;
-    eraseSorted(*it, bm);
-    if (it->isEmpty())
-        m_urlIndex.erase(it);
+    m_urlIndex.erase(foldedHash(m_bms[size_t(bm)].url), bm);
 }
 
 void TDM::indexAddTitle(TId kw)
 {
-    insertSorted(m_titleIndex[m_kws[size_t(kw)].title.toCaseFolded()], kw);
+    m_titleIndex.insert(foldedHash(m_kws[size_t(kw)].title), kw);
 }
 
 void TDM::indexRemoveTitle(TId kw)
 {
-    const auto it = m_titleIndex.find(m_kws[size_t(kw)].title.toCaseFolded());
-    if (it == m_titleIndex.end())
-        return;
-    eraseSorted(*it, kw);
-    if (it->isEmpty())
-        m_titleIndex.erase(it);
+    m_titleIndex.erase(foldedHash(m_kws[size_t(kw)].title), kw);
 }
 
 void TDM::ksIndexSet(TId ks, const TIdList &sortedTags)
 {
     ksIndexRemove(ks);
     m_ksTags[size_t(ks)] = sortedTags;
-    insertSorted(m_ksIndex[tagListKey(sortedTags)], ks);
+    m_ksIndex.insert(listHash(sortedTags), ks);
 }
 
 void TDM::ksIndexRemove(TId ks)
 {
-    const auto it = m_ksIndex.find(tagListKey(m_ksTags[size_t(ks)]));
-    if (it == m_ksIndex.end())
-        return;
-    eraseSorted(*it, ks);
-    if (it->isEmpty())
-        m_ksIndex.erase(it);
+    m_ksIndex.erase(listHash(m_ksTags[size_t(ks)]), ks);
 }
 
 void TDM::tagKeysetsAdd(TId tag, TId ks)
 {
     checkSetLengthTagsTagsets(tag);
     TIdList &row = m_tagKSs[size_t(tag)];
-    const auto freeCell = std::find(row.begin(), row.end(), kNoId);
-    if (freeCell != row.end())
-        *freeCell = ks;
-    else
+    qint32 &freeCells = m_tagKSfree[size_t(tag)];
+    if (freeCells > 0) {
+        *std::find(row.begin(), row.end(), kNoId) = ks;
+        --freeCells;
+    } else {
         row.append(ks);
+    }
 }
 
 void TDM::tagKeysetsRemove(TId tag, TId ks)
 {
     if (tag < 1 || size_t(tag) >= m_tagKSs.size())
         return;
-    for (qint32 &cell : m_tagKSs[size_t(tag)])
-        if (cell == ks)
+    for (qint32 &cell : m_tagKSs[size_t(tag)]) {
+        if (cell == ks) {
             cell = kNoId;
+            ++m_tagKSfree[size_t(tag)];
+        }
+    }
 }
 
 const TIdList &TDM::tagKeysetsRow(TId tag) const
@@ -235,14 +244,35 @@ TIdList TDM::getKWsOfKSconst(TId ks) const
 
 TId TDM::arrayLocateKWinKWs(const QString &title) const
 {
-    const auto it = m_titleIndex.constFind(title.toCaseFolded());
-    return it == m_titleIndex.cend() || it->isEmpty() ? kNoId : it->first();
+    TId best = kNoId;
+    m_titleIndex.forEach(foldedHash(title), [&](TId id) {
+        if ((best == kNoId || id < best) && m_kws[size_t(id)].title.compare(title, Qt::CaseInsensitive) == 0)
+            best = id;
+    });
+    return best;
+}
+
+void TDM::ensureURLIndex() const
+{
+    if (!m_urlIndexStale)
+        return;
+    m_urlIndexStale = false;
+    m_urlIndex.clear();
+    m_urlIndex.reserve(size_t(m_activeBMs));
+    for (TId id = 1; id <= m_highBM; ++id)
+        if (m_bms[size_t(id)].active)
+            m_urlIndex.insert(foldedHash(m_bms[size_t(id)].url), id);
 }
 
 TId TDM::lookupURL(const QString &url) const
 {
-    const auto it = m_urlIndex.constFind(url.toCaseFolded());
-    return it == m_urlIndex.cend() || it->isEmpty() ? kNoId : it->first();
+    ensureURLIndex();
+    TId best = kNoId;
+    m_urlIndex.forEach(foldedHash(url), [&](TId id) {
+        if ((best == kNoId || id < best) && m_bms[size_t(id)].url.compare(url, Qt::CaseInsensitive) == 0)
+            best = id;
+    });
+    return best;
 }
 
 TId TDM::locateURL(const QString &url) const
@@ -294,11 +324,12 @@ bool TDM::checkArrayForRecBinKW(const TIdList &tags) const
 
 TId TDM::arrayLocateKSbyKWs(const TIdList &sortedTags)
 {
-    const auto it = m_ksIndex.constFind(tagListKey(sortedTags));
-    if (it == m_ksIndex.cend() || it->isEmpty())
-        return kNoId;
-    const TId ks = it->first();
-    if (!m_kss[size_t(ks)].active) {
+    TId ks = kNoId;
+    m_ksIndex.forEach(listHash(sortedTags), [&](TId id) {
+        if ((ks == kNoId || id < ks) && m_ksTags[size_t(id)] == sortedTags)
+            ks = id;
+    });
+    if (ks != kNoId && !m_kss[size_t(ks)].active) {
         setKSactive(ks, true);
         writeKSsKWs(ks, sortedTags);
     }
@@ -374,15 +405,16 @@ TId TDM::newKW(const QString &title, bool topTag, bool recBinTag, TDateTime crea
     r.note = note;
     // A reused slot must not keep keysets of the tag that had it before.
     m_tagKSs[size_t(id)].clear();
+    m_tagKSfree[size_t(id)] = 0;
     setKWactive(id, true);
     dataModified = true;
     tagCountsDirty = true;
     return id;
 }
 
-TId TDM::newKS(TIdList tags)
+TId TDM::newKS(const TIdList &tagsIn)
 {
-    if (tags.isEmpty() || std::all_of(tags.begin(), tags.end(), [](TId t) { return t < 1; })) {
+    if (std::all_of(tagsIn.begin(), tagsIn.end(), [](TId t) { return t < 1; })) {
         checkSetLengthDBarrayKSs(kRootKS);
         m_kss[kRootKS].inRecBin = false;
         writeKSsKWs(kRootKS, {});
@@ -390,7 +422,11 @@ TId TDM::newKS(TIdList tags)
         return kRootKS;
     }
     // Duplicates and cells below 1 go; the list is kept ascending.
-    tags.erase(std::remove_if(tags.begin(), tags.end(), [](TId t) { return t < 1; }), tags.end());
+    TIdList &tags = m_ksScratch;
+    tags.clear();
+    for (TId t : tagsIn)
+        if (t >= 1)
+            tags.append(t);
     std::sort(tags.begin(), tags.end());
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
 
@@ -496,10 +532,12 @@ void TDM::DatenTabulaRasa()
     m_kss.clear();
     m_ksTags.clear();
     m_tagKSs.clear();
+    m_tagKSfree.clear();
     m_ksTagsWidth = 0;
     m_highBM = m_highKW = m_highKS = 0;
     m_activeBMs = m_activeKWs = m_activeKSs = 0;
     m_urlIndex.clear();
+    m_urlIndexStale = false;
     m_titleIndex.clear();
     m_ksIndex.clear();
     currentFilterSet.rows.clear();
@@ -537,28 +575,31 @@ void TDM::checkSetLengthDBarrayKSs(TId id)
 
 void TDM::checkSetLengthTagsTagsets(TId id)
 {
-    if (id >= 0 && size_t(id) >= m_tagKSs.size())
+    if (id >= 0 && size_t(id) >= m_tagKSs.size()) {
         m_tagKSs.resize(size_t(id) + 1);
+        m_tagKSfree.resize(size_t(id) + 1);
+    }
 }
 
 void TDM::reserveBMs(qsizetype n)
 {
     m_bms.reserve(size_t(n));
-    m_urlIndex.reserve(n);
+    m_urlIndex.reserve(size_t(n));
 }
 
 void TDM::reserveKWs(qsizetype n)
 {
     m_kws.reserve(size_t(n));
     m_tagKSs.reserve(size_t(n));
-    m_titleIndex.reserve(n);
+    m_tagKSfree.reserve(size_t(n));
+    m_titleIndex.reserve(size_t(n));
 }
 
 void TDM::reserveKSs(qsizetype n)
 {
     m_kss.reserve(size_t(n));
     m_ksTags.reserve(size_t(n));
-    m_ksIndex.reserve(n);
+    m_ksIndex.reserve(size_t(n));
 }
 
 void TDM::resetLengthDBarrayBMs()
@@ -569,8 +610,10 @@ void TDM::resetLengthDBarrayBMs()
 void TDM::resetLengthDBarrayKWs()
 {
     m_kws.resize(m_highKW > 0 ? size_t(m_highKW) + 1 : 0);
-    if (m_tagKSs.size() > m_kws.size())
+    if (m_tagKSs.size() > m_kws.size()) {
         m_tagKSs.resize(m_kws.size());
+        m_tagKSfree.resize(m_kws.size());
+    }
 }
 
 void TDM::resetLengthDBarrayKSs()

@@ -3,6 +3,7 @@
 // and the data file reader and writer.
 
 #include "store/crkDefs.h"
+#include "store/crkIdIndex.h"
 
 #include <QHash>
 #include <QString>
@@ -87,7 +88,7 @@ public:
     void setBMdata(const TBMpropsData &props);
     TId newKW(const QString &title, bool topTag, bool recBinTag, TDateTime created, TDateTime imported,
         TDateTime assigned, const QString &note);
-    TId newKS(TIdList tags);
+    TId newKS(const TIdList &tags);
     TId newKSfromAssignTZS();
     void writeKSsKWs(TId ks, const TIdList &sortedTags);
     TId ImportNewBM(TId keyset, const QString &title, const QString &url, const QString &comment, TDateTime created,
@@ -176,6 +177,7 @@ private:
     void tagKeysetsAdd(TId tag, TId ks);
     void tagKeysetsRemove(TId tag, TId ks);
     TId lookupURL(const QString &url) const;
+    void ensureURLIndex() const;
 
     std::vector<TBMarrayData> m_bms;
     std::vector<TKWarrayData> m_kws;
@@ -193,12 +195,17 @@ private:
     qint32 m_activeKWs = 0;
     qint32 m_activeKSs = 0;
 
-    // Case-folded url -> active bookmark ids in ascending order.
-    QHash<QString, TIdList> m_urlIndex;
-    // Case-folded title -> active tag ids in ascending order.
-    QHash<QString, TIdList> m_titleIndex;
-    // Tag list -> keyset slots whose row holds exactly that list, ascending (active or not).
-    QHash<QByteArray, TIdList> m_ksIndex;
+    // Lookup indexes keyed by hashes; entries are checked against the records, so no text is stored twice.
+    // url (case-folded hash) -> active bookmarks; title (case-folded hash) -> active tags;
+    // tag list hash -> keyset slots whose row holds exactly that list (active or not).
+    mutable TIdIndex m_urlIndex;
+    // Set while a whole file is read: the url index is built on the first lookup instead.
+    mutable bool m_urlIndexStale = false;
+    TIdIndex m_titleIndex;
+    TIdIndex m_ksIndex;
+    TIdList m_ksScratch;
+    // Free (-1) cells per tagKeysets row, so adding to a long row does not scan it.
+    std::vector<qint32> m_tagKSfree;
 };
 
 // Small id-list helpers.

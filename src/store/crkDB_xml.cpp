@@ -19,113 +19,106 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::string_view kRootName = "zorbithBookmarks";
+// Element text is kept inside the element node: a smaller tree, and child_value() reads it the same way.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
 constexpr std::string_view kEol = "\r\n";
 const QString kInvalidTag = u"(invalid tag)"_s;
 const QString kNotFound = u"(not found)"_s;
 
 // ---- writing --------------------------------------------------------------------------------
 
-// Whether a code point may stand in an XML 1.0 document.
-bool xmlAllowed(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// Appends UTF-8 with XML escaping. Characters XML cannot hold are dropped; CR (and in attributes TAB
-// and LF) go as character references so they survive the parser's line-end and attribute normalisation.
-// A lone surrogate cannot be encoded: it becomes U+FFFD.
-QByteArray toUtf8Replacing(QStringView text)
-{
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (!c.isSurrogate())
-            continue;
-        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        QString fixed = text.toString();
-        for (qsizetype j = i; j < n; ++j) {
-            const QChar d = fixed[j];
-            if (d.isHighSurrogate() && j + 1 < n && fixed[j + 1].isLowSurrogate())
-                ++j;
-            else if (d.isSurrogate())
-                fixed[j] = QChar::ReplacementCharacter;
-        }
-        return fixed.toUtf8();
-    }
-    return text.toUtf8();
-}
-
+// Appends the text as UTF-8 with XML escaping. Characters XML 1.0 cannot hold are dropped (a lone
+// surrogate becomes U+FFFD); CR, and in attributes TAB and LF, go as character references so they
+// survive the parser's line-end and attribute normalisation.
 void appendEscaped(std::string &out, QStringView text, bool attribute)
 {
-    const QByteArray utf8 = toUtf8Replacing(text);
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
-    const auto *end = p + utf8.size();
-    while (p < end) {
-        const unsigned char c = *p;
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
         if (c < 0x80) {
             switch (c) {
-            case '&':
+            case u'&':
                 out += "&amp;";
                 break;
-            case '<':
+            case u'<':
                 out += "&lt;";
                 break;
-            case '>':
+            case u'>':
                 out += "&gt;";
                 break;
-            case '"':
-                if (attribute)
-                    out += "&quot;";
-                else
-                    out += '"';
+            case u'"':
+                out += attribute ? "&quot;" : "\"";
                 break;
-            case '\r':
+            case u'\r':
                 out += "&#13;";
                 break;
-            case '\n':
-                if (attribute)
-                    out += "&#10;";
-                else
-                    out += '\n';
+            case u'\n':
+                out += attribute ? "&#10;" : "\n";
                 break;
-            case '\t':
-                if (attribute)
-                    out += "&#9;";
-                else
-                    out += '\t';
+            case u'\t':
+                out += attribute ? "&#9;" : "\t";
                 break;
             default:
                 if (c >= 0x20)
                     out += char(c);
                 break;
             }
-            ++p;
-            continue;
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                const char32_t cp = QChar::surrogateToUcs4(c, p[++i]);
+                out += char(0xF0 | (cp >> 18));
+                out += char(0x80 | ((cp >> 12) & 0x3F));
+                out += char(0x80 | ((cp >> 6) & 0x3F));
+                out += char(0x80 | (cp & 0x3F));
+            } else {
+                out += "\xEF\xBF\xBD";
+            }
+        } else if (c != 0xFFFE && c != 0xFFFF) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
         }
-        // Multi-byte sequence (valid: produced by toUtf8).
-        int len = (c >= 0xF0) ? 4 : (c >= 0xE0) ? 3 : 2;
-        if (end - p < len)
-            break;
-        char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-        for (int i = 1; i < len; ++i)
-            cp = (cp << 6) | (p[i] & 0x3F);
-        if (xmlAllowed(cp))
-            out.append(reinterpret_cast<const char *>(p), size_t(len));
-        p += len;
     }
 }
 
-QString formatDate(TDateTime v)
+void appendDigits(std::string &out, int v, int width)
+{
+    char buf[12];
+    int i = width;
+    buf[i] = 0;
+    while (i > 0) {
+        buf[--i] = char('0' + v % 10);
+        v /= 10;
+    }
+    out.append(buf, size_t(width));
+}
+
+std::string formatDate(TDateTime v)
 {
     const TDateParts p = decodeDateTime(v);
+    std::string s;
+    s.reserve(24);
+    appendDigits(s, p.year, 4);
+    s += '-';
+    appendDigits(s, p.month, 2);
+    s += '-';
+    appendDigits(s, p.day, 2);
     if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.msec == 0)
-        return QString::asprintf("%.4d-%.2d-%.2d", p.year, p.month, p.day);
-    return QString::asprintf(
-        "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ", p.year, p.month, p.day, p.hour, p.minute, p.second, p.msec);
+        return s;
+    s += 'T';
+    appendDigits(s, p.hour, 2);
+    s += ':';
+    appendDigits(s, p.minute, 2);
+    s += ':';
+    appendDigits(s, p.second, 2);
+    s += '.';
+    appendDigits(s, p.msec, 3);
+    s += 'Z';
+    return s;
 }
 
 class Writer
@@ -178,7 +171,7 @@ public:
     void dateElement(int level, std::string_view name, TDateTime v)
     {
         if (v > 1.0)
-            rawElement(level, name, formatDate(v).toStdString());
+            rawElement(level, name, formatDate(v));
     }
     void openAttr(int level, std::string_view name, std::string_view attr, QStringView value)
     {
@@ -290,12 +283,28 @@ inline QString qs(const char *s)
     return QString::fromUtf8(s, qsizetype(std::strlen(s)));
 }
 
-// Integer of a whole text, or the fallback when it is not one.
+// Integer of a whole text (surrounding white space allowed), or the fallback when it is not one.
 qint64 toInt(const char *s, qint64 fallback)
 {
-    bool ok = false;
-    const qint64 v = QByteArray::fromRawData(s, qsizetype(std::strlen(s))).trimmed().toLongLong(&ok);
-    return ok ? v : fallback;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (space(*s))
+        ++s;
+    bool negative = false;
+    if (*s == '-' || *s == '+')
+        negative = *s++ == '-';
+    if (*s < '0' || *s > '9')
+        return fallback;
+    qint64 v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) {
+        if (v > (std::numeric_limits<qint64>::max() - 9) / 10)
+            return fallback;
+        v = v * 10 + (*s - '0');
+    }
+    while (space(*s))
+        ++s;
+    if (*s)
+        return fallback;
+    return negative ? -v : v;
 }
 
 int digits(std::string_view s, size_t from, size_t len, bool &ok)
@@ -436,7 +445,7 @@ TXmlSaveResult TDM::xmlSaveData(bool tagsAsText, const QString &fileName)
         w.open(1, "header");
         w.textElement(2, "title", u"Zorbith data file");
         w.textElement(2, "formatVersion", tagsAsText ? u"2(TagsAsText)" : u"2");
-        w.rawElement(2, "saved", formatDate(nowDate()).toStdString());
+        w.rawElement(2, "saved", formatDate(nowDate()));
         if (skip1000TagsWarning)
             w.rawElement(2, "skip1000TagsWarning", "True");
         if (!tagsAsText) {
@@ -591,6 +600,9 @@ TXmlLoadResult TDM::xmlLoadData(bool replace, const QString &fileName, TId extra
     if (replace)
         DatenTabulaRasa();
     tagIdMap.clear();
+    // A fresh store gets its address index after loading, not entry by entry.
+    if (replace && countActiveBMs() == 0)
+        m_urlIndexStale = true;
 
     auto finish = [this, &result](TXmlLoadStatus st) {
         resetLengthDBarrayKSs();
@@ -612,7 +624,7 @@ TXmlLoadResult TDM::xmlLoadData(bool replace, const QString &fileName, TId extra
     f.close();
 
     pugi::xml_document doc;
-    const pugi::xml_parse_result pr = doc.load_buffer_inplace(buf.data(), size_t(buf.size()), pugi::parse_default);
+    const pugi::xml_parse_result pr = doc.load_buffer_inplace(buf.data(), size_t(buf.size()), kParseOptions);
     if (!pr) {
         result.errorLine = lineOfOffset(buf, pr.offset);
         result.errorText = u"%1 (line %2)"_s.arg(QString::fromUtf8(pr.description())).arg(result.errorLine);
@@ -672,11 +684,22 @@ TXmlLoadResult TDM::xmlLoadData(bool replace, const QString &fileName, TId extra
         }
     }
 
-    auto mapId = [this](const char *text) -> TId {
+    // A flat copy of the map for the usual small file ids; the hash serves the rest.
+    std::vector<TId> flatMap;
+    for (auto it = tagIdMap.cbegin(); it != tagIdMap.cend(); ++it) {
+        if (it.key() < 10'000'000) {
+            if (size_t(it.key()) >= flatMap.size())
+                flatMap.resize(size_t(it.key()) + 1, kNoId);
+            flatMap[size_t(it.key())] = it.value();
+        }
+    }
+    auto mapId = [this, &flatMap](const char *text) -> TId {
         const qint64 fileId = toInt(text, -1);
         if (fileId < 1 || fileId > std::numeric_limits<qint32>::max())
             return kNoId;
-        return tagIdMap.value(qint32(fileId), kNoId);
+        if (size_t(fileId) < flatMap.size())
+            return flatMap[size_t(fileId)];
+        return fileId < 10'000'000 ? kNoId : tagIdMap.value(qint32(fileId), kNoId);
     };
 
     // ---- tag sets
@@ -757,9 +780,60 @@ TXmlLoadResult TDM::xmlLoadData(bool replace, const QString &fileName, TId extra
             ++k;
             const pugi::xml_attribute hrefAttr = b.attribute("href");
             const QString href = hrefAttr ? qs(hrefAttr.value()) : kNotFound;
+            // One pass over the children: the bookmark's fields and its tag elements.
+            pugi::xml_node titleNode, commentNode, visitsNode;
+            pugi::xml_node dateNodes[3]; // created, imported, visited; current names win over old ones
+            pugi::xml_node oldDateNodes[3];
+            pugi::xml_node firstTag, firstAKW;
+            for (pugi::xml_node c = b.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element)
+                    continue;
+                const char *nm = c.name();
+                auto take = [](pugi::xml_node &slot, const pugi::xml_node &node) {
+                    if (!slot)
+                        slot = node;
+                };
+                auto is = [nm](const char *name) { return std::strcmp(nm, name) == 0; };
+                switch (nm[0]) {
+                case 't':
+                    if (is("tag"))
+                        take(firstTag, c);
+                    else if (is("title"))
+                        take(titleNode, c);
+                    break;
+                case 'a':
+                    if (is("aKW"))
+                        take(firstAKW, c);
+                    else if (is("accessDate"))
+                        take(oldDateNodes[2], c);
+                    break;
+                case 'c':
+                    if (is("comment"))
+                        take(commentNode, c);
+                    else if (is("created"))
+                        take(dateNodes[0], c);
+                    else if (is("createDate"))
+                        take(oldDateNodes[0], c);
+                    break;
+                case 'i':
+                    if (is("imported"))
+                        take(dateNodes[1], c);
+                    else if (is("importDate"))
+                        take(oldDateNodes[1], c);
+                    break;
+                case 'v':
+                    if (is("visited"))
+                        take(dateNodes[2], c);
+                    else if (is("visits"))
+                        take(visitsNode, c);
+                    break;
+                default:
+                    break;
+                }
+            }
             tags.clear();
-            const char *tagChild = b.child("aKW") ? "aKW" : "tag";
-            for (pugi::xml_node t = b.child(tagChild); t; t = t.next_sibling(tagChild)) {
+            const char *tagChild = firstAKW ? "aKW" : "tag";
+            for (pugi::xml_node t = firstAKW ? firstAKW : firstTag; t; t = t.next_sibling(tagChild)) {
                 if (tagsSection) {
                     const TId id = mapId(t.child_value());
                     if (id == kNoId) {
@@ -785,13 +859,15 @@ TXmlLoadResult TDM::xmlLoadData(bool replace, const QString &fileName, TId extra
                 prevKS = ks;
                 prevTags = tags;
             }
-            const pugi::xml_node titleNode = b.child("title");
             const QString title = titleNode ? qs(titleNode.child_value()) : u"("_s + href + u")"_s;
-            const QString comment = qs(b.child("comment").child_value());
-            const TDateTime created = readDate(b, "created", "createDate");
-            const TDateTime imported = readDate(b, "imported", "importDate");
-            const TDateTime visited = readDate(b, "visited", "accessDate");
-            const qint64 visits64 = b.child("visits") ? toInt(b.child("visits").child_value(), 0) : 0;
+            const QString comment = qs(commentNode.child_value());
+            TDateTime dates[3];
+            for (int i = 0; i < 3; ++i) {
+                const pugi::xml_node &dn = dateNodes[i] ? dateNodes[i] : oldDateNodes[i];
+                dates[i] = dn ? parseDate(dn.child_value()) : 0;
+            }
+            const TDateTime created = dates[0], imported = dates[1], visited = dates[2];
+            const qint64 visits64 = visitsNode ? toInt(visitsNode.child_value(), 0) : 0;
             const qint32 visits = qint32(std::clamp<qint64>(visits64, 0, std::numeric_limits<qint32>::max()));
             if (replace) {
                 if (checkBMinBMs(k)) // a bookmark of this slot exists already (cannot happen after a reset)

@@ -565,6 +565,9 @@ private Q_SLOTS:
             ++b;
         }
         QCOMPARE(back.KW(n).title, u"tag %1"_s.arg(n - 1));
+        // The address index is built after loading.
+        QCOMPARE(back.locateURL(u"HTTPS://example.org/20/"_s), 20);
+        QCOMPARE(back.locateURL(u"https://example.org/16"_s), kNoId);
         QCOMPARE(back.KW(n).created, double(40000 + n - 1));
     }
 };
