@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -116,7 +117,45 @@ qint64 dateToUnixSeconds(TDateTime date)
     return dt.isValid() ? dt.toSecsSinceEpoch() : 0;
 }
 
-TDateTime htmlDateAttribute(QStringView text)
+namespace {
+constexpr int kNoOffset = std::numeric_limits<int>::min();
+constexpr qint64 kSecsPerDay = 86400;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int localOffset(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).offsetFromUtc();
+}
+} // namespace
+
+TDateTime TUnixDateConverter::operator()(qint64 secs)
+{
+    if (secs <= 0)
+        return 0;
+    const qint64 day = floorDiv(secs, kSecsPerDay);
+    auto it = m_dayOffset.constFind(day);
+    if (it == m_dayOffset.cend()) {
+        if (m_dayOffset.size() > 100'000)
+            m_dayOffset.clear();
+        const int first = localOffset(day * kSecsPerDay);
+        const int last = localOffset(day * kSecsPerDay + kSecsPerDay - 1);
+        it = m_dayOffset.insert(day, first == last ? first : kNoOffset);
+    }
+    if (*it == kNoOffset) // a day with a transition
+        return unixSecondsToDate(secs);
+    // The arithmetic of encodeDateTime on the local wall time, so the values equal unixSecondsToDate's.
+    const qint64 wall = secs + *it;
+    const qint64 wallDay = floorDiv(wall, kSecsPerDay);
+    const qint64 ms = (wall - wallDay * kSecsPerDay) * 1000;
+    return double(wallDay + 25569) + double(ms) / double(kSecsPerDay * 1000);
+}
+
+TDateTime htmlDateAttribute(QStringView text, TUnixDateConverter *converter)
 {
     QString t = text.toString();
     t.remove(QLatin1Char('"'));
@@ -138,7 +177,7 @@ TDateTime htmlDateAttribute(QStringView text)
         v /= 1'000'000; // microseconds
     else if (v >= 100'000'000'000LL)
         v /= 1000; // milliseconds
-    return unixSecondsToDate(v);
+    return converter ? (*converter)(v) : unixSecondsToDate(v);
 }
 
 QString importFolderName(const QString &name)

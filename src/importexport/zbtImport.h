@@ -6,6 +6,7 @@
 
 #include "store/crkDB.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -67,10 +68,22 @@ TDateTime unixSecondsToDate(qint64 secs);
 // except in the hour that repeats when summer time ends (the store keeps wall time without an offset, so
 // both instants of that hour read back as the later one).
 qint64 dateToUnixSeconds(TDateTime date);
+// unixSecondsToDate for many dates, as a reader needs it: the local offset is looked up once per day
+// (when it is the same at both ends of the day) instead of once per date. Same results; keep one per run,
+// so a change of the time zone between runs is seen.
+class TUnixDateConverter
+{
+public:
+    TDateTime operator()(qint64 secs);
+
+private:
+    QHash<qint64, int> m_dayOffset; // day since the epoch -> offset in seconds, or kNoOffset
+};
+
 // A date attribute of an HTML export: double quotes removed, blanks trimmed; "0", empty, negative or
 // non-numeric text gives 0. Values written in milliseconds or microseconds (linkding and others) are
 // recognised by their size (at least 10^11 or 10^14) and scaled to seconds.
-TDateTime htmlDateAttribute(QStringView text);
+TDateTime htmlDateAttribute(QStringView text, TUnixDateConverter *converter = nullptr);
 // "( )" for an empty folder name.
 QString importFolderName(const QString &name);
 // "(" + address + ")" for an empty title.

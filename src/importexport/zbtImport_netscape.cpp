@@ -95,6 +95,7 @@ private:
     std::function<void(qint64, qint64)> m_progress;
 
     TDateTime m_now = 0;
+    TUnixDateConverter m_dates;
     TIdList m_path; // the additional tag (when given), then one tag per open folder
     std::vector<bool> m_lists; // open lists: true for a folder's list
     qint32 m_depth = 0; // open folders; never below 0
@@ -182,7 +183,7 @@ void NetscapeReader::meta(const TTag &t)
 
 void NetscapeReader::folder(const TTag &t)
 {
-    const TDateTime created = htmlDateAttribute(t.value("ADD_DATE"));
+    const TDateTime created = htmlDateAttribute(t.value("ADD_DATE"), &m_dates);
     const QString name = importFolderName(collectText(t, "/H3"));
     const bool top = m_depth == 0;
     if (!m_folderNames.contains(name.toCaseFolded()))
@@ -257,8 +258,8 @@ void NetscapeReader::bookmark(const TTag &t)
 {
     m_pendingFolder = kNoId; // a folder followed by no list is empty; this bookmark belongs to the parent
     const QString url = t.plainValue("HREF");
-    const TDateTime created = htmlDateAttribute(t.value("ADD_DATE"));
-    const TDateTime visited = htmlDateAttribute(t.value("LAST_VISIT"));
+    const TDateTime created = htmlDateAttribute(t.value("ADD_DATE"), &m_dates);
+    const TDateTime visited = htmlDateAttribute(t.value("LAST_VISIT"), &m_dates);
     const QString tagsAttr = t.value("TAGS");
     const QString title = importTitle(collectText(t, "/A"), url);
     QString description;

@@ -171,11 +171,18 @@ void TDM::tagKeysetsAdd(TId tag, TId ks)
 {
     checkSetLengthTagsTagsets(tag);
     TIdList &row = m_tagKSs[size_t(tag)];
-    const auto freeCell = std::find(row.begin(), row.end(), kNoId);
-    if (freeCell != row.end())
-        *freeCell = ks;
-    else
-        row.append(ks);
+    // Only a row with free cells is searched: appending to a long row stays O(1) (imports add many keysets).
+    qint32 &freeCells = m_tagKSsFree[size_t(tag)];
+    if (freeCells > 0) {
+        const auto freeCell = std::find(row.begin(), row.end(), kNoId);
+        if (freeCell != row.end()) {
+            *freeCell = ks;
+            --freeCells;
+            return;
+        }
+        freeCells = 0;
+    }
+    row.append(ks);
 }
 
 void TDM::tagKeysetsRemove(TId tag, TId ks)
@@ -183,8 +190,10 @@ void TDM::tagKeysetsRemove(TId tag, TId ks)
     if (tag < 1 || size_t(tag) >= m_tagKSs.size())
         return;
     for (qint32 &cell : m_tagKSs[size_t(tag)])
-        if (cell == ks)
+        if (cell == ks) {
             cell = kNoId;
+            ++m_tagKSsFree[size_t(tag)];
+        }
 }
 
 const TIdList &TDM::tagKeysetsRow(TId tag) const
@@ -374,6 +383,7 @@ TId TDM::newKW(const QString &title, bool topTag, bool recBinTag, TDateTime crea
     r.note = note;
     // A reused slot must not keep keysets of the tag that had it before.
     m_tagKSs[size_t(id)].clear();
+    m_tagKSsFree[size_t(id)] = 0;
     setKWactive(id, true);
     dataModified = true;
     tagCountsDirty = true;
@@ -496,6 +506,7 @@ void TDM::DatenTabulaRasa()
     m_kss.clear();
     m_ksTags.clear();
     m_tagKSs.clear();
+    m_tagKSsFree.clear();
     m_ksTagsWidth = 0;
     m_highBM = m_highKW = m_highKS = 0;
     m_activeBMs = m_activeKWs = m_activeKSs = 0;
@@ -537,8 +548,10 @@ void TDM::checkSetLengthDBarrayKSs(TId id)
 
 void TDM::checkSetLengthTagsTagsets(TId id)
 {
-    if (id >= 0 && size_t(id) >= m_tagKSs.size())
+    if (id >= 0 && size_t(id) >= m_tagKSs.size()) {
         m_tagKSs.resize(size_t(id) + 1);
+        m_tagKSsFree.resize(size_t(id) + 1);
+    }
 }
 
 void TDM::reserveBMs(qsizetype n)
@@ -551,6 +564,7 @@ void TDM::reserveKWs(qsizetype n)
 {
     m_kws.reserve(size_t(n));
     m_tagKSs.reserve(size_t(n));
+    m_tagKSsFree.reserve(size_t(n));
     m_titleIndex.reserve(n);
 }
 
@@ -569,8 +583,10 @@ void TDM::resetLengthDBarrayBMs()
 void TDM::resetLengthDBarrayKWs()
 {
     m_kws.resize(m_highKW > 0 ? size_t(m_highKW) + 1 : 0);
-    if (m_tagKSs.size() > m_kws.size())
+    if (m_tagKSs.size() > m_kws.size()) {
         m_tagKSs.resize(m_kws.size());
+        m_tagKSsFree.resize(m_kws.size());
+    }
 }
 
 void TDM::resetLengthDBarrayKSs()

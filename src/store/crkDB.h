@@ -186,6 +186,8 @@ private:
     std::vector<TIdList> m_ksTags;
     // tagKeysets: per tag slot the keysets holding it; -1 marks a free cell.
     std::vector<TIdList> m_tagKSs;
+    // Per tag row: how many of its cells are free (-1), so that adding to a full row needs no search.
+    std::vector<qint32> m_tagKSsFree;
     qint32 m_ksTagsWidth = 0;
 
     TId m_highBM = 0;
