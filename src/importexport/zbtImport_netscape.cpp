@@ -284,8 +284,6 @@ void NetscapeReader::bookmark(const TTag &t)
         return;
     }
     m_dm.ImportNewBM(keysetFor(tagsAttr), title, url, description, created, m_now, visited, 0);
-    if ((++m_items & 127) == 0)
-        m_progress(m_parser.position(), m_parser.size());
 }
 
 void NetscapeReader::read()
@@ -295,9 +293,11 @@ void NetscapeReader::read()
         m_path.append(m_result.additionalTag);
     TTag t;
     while (!m_run.abortRequested() && nextTag(t)) {
-        if (t.is("A"))
+        if (t.is("A")) {
             bookmark(t);
-        else if (t.is("DL"))
+            if ((++m_items & 127) == 0)
+                m_progress(m_parser.position(), m_parser.size());
+        } else if (t.is("DL"))
             openList();
         else if (t.is("/DL"))
             closeList();

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -528,6 +529,42 @@ private Q_SLOTS:
         const auto bms = bookmarksByUrl(dm);
         QCOMPARE(bms.value(u"http://m/"_s).comment, u"List:\r\n- item1\r\n  - item1.1\r\n\r\nParagraph \"two\""_s);
         QCOMPARE(bms.value(u"http://n/"_s).comment, QString());
+    }
+
+    void damagedFilesKeepTheStoreConsistent()
+    {
+        // Truncated files, flipped bytes, stray "<", quotes and end tags: never a crash, always a consistent store.
+        std::mt19937 rng(20260314);
+        const char junk[] = {'<', '>', '"', '\'', '&', '/', '=', ';', '#', '\0', '\xC3', '\xFF', '\n'};
+        for (const QString &name : {u"firefox_export.html"_s, u"chromium_export.html"_s, u"messy.html"_s}) {
+            const QByteArray original = readWholeFile(testData(u"netscape/"_s + name)).toUtf8();
+            for (int i = 0; i < 150; ++i) {
+                QByteArray b = original;
+                const int edits = 1 + int(rng() % 8);
+                for (int e = 0; e < edits && !b.isEmpty(); ++e) {
+                    const qsizetype pos = qsizetype(rng() % quint32(b.size()));
+                    switch (rng() % 4) {
+                    case 0:
+                        b.truncate(pos);
+                        break;
+                    case 1:
+                        b[pos] = junk[rng() % sizeof junk];
+                        break;
+                    case 2:
+                        b.insert(pos, junk[rng() % sizeof junk]);
+                        break;
+                    default:
+                        b.insert(pos, i % 2 ? "</DL>" : "<DT><H3>");
+                        break;
+                    }
+                }
+                TDM dm;
+                const TImportResult r = importNetscape(dm, write(b, u"d%1.html"_s.arg(i)), u"x"_s);
+                QVERIFY(r.status == TImportStatus::Done || r.status == TImportStatus::Aborted);
+                QString why;
+                QVERIFY2(storeConsistent(dm, &why), qPrintable(why));
+            }
+        }
     }
 
     // ---- the real files of the shared fixtures folder -------------------------------------
