@@ -155,6 +155,8 @@ public:
     TImportCounters importCounters;
     // Called after every merged bookmark, so an import dialog can show its counters.
     std::function<void()> onImportProgress;
+    // Asked by the merging loader once per bookmark; true stops it (the import's Abort button).
+    std::function<bool()> importAbortRequested;
 
     // ---- data file ------------------------------------------------------------------------
     TXmlSaveResult xmlSaveData(bool tagsAsText, const QString &fileName);

@@ -777,6 +777,8 @@ TXmlLoadResult TDM::xmlLoadData(bool replace, const QString &fileName, TId extra
         TId k = 0;
         bool stop = false;
         for (pugi::xml_node b = bmSection.child("bookmark"); b && !stop; b = b.next_sibling("bookmark")) {
+            if (!replace && importAbortRequested && importAbortRequested())
+                break;
             ++k;
             const pugi::xml_attribute hrefAttr = b.attribute("href");
             const QString href = hrefAttr ? qs(hrefAttr.value()) : kNotFound;

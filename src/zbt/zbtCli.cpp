@@ -2,6 +2,7 @@
 
 #include "app/crkMessages.h"
 #include "store/crkDB.h"
+#include "zbt/zbtCli_import.h"
 
 #include <QFileInfo>
 
@@ -87,6 +88,8 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
         return 2;
     }
     const QString cmd = args.takeFirst();
+    if (cmd == u"import"_s)
+        return zbtImportCommand(args, out, err);
     TDM dm;
     if (cmd == u"info"_s && args.size() == 1) {
         if (!load(dm, args[0], err))
