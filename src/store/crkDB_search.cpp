@@ -1,0 +1,453 @@
+// Filter engine (Part 1.3), second half: the search text, the text and date tests, the bookmark runs, the
+// same-domain search and the search over all bookmarks of the Properties tab.
+//
+// Matching lower-cases (case-folds) both sides on every test in the Part. Here the folded texts of every
+// bookmark and tag are cached and the folded words are made once per run, which gives the same result: the
+// folded text is a pure function of the text, and a cache entry is used only while the record still holds the
+// very string it was made from (the entry shares it, so any write to the record's string detaches it).
+
+#include "store/crkDB.h"
+
+#include "app/crkTools_url.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Same string data: a shared (hence unchanged) copy of the string the entry was made from.
+inline bool sameString(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+inline bool isWordStartSeparator(char32_t c)
+{
+    return QChar::isSpace(c) || QChar::isPunct(c);
+}
+
+enum : quint8 { kKsActive = 1, kKsPass = 2, kKsAssoc = 4, kKsWanted = 8 };
+} // namespace
+
+// ---- case-folded text cache ------------------------------------------------------------------
+
+const TDM::TBMfold &TDM::bmFold(TId bm)
+{
+    if (m_bmFold.size() <= size_t(bm))
+        m_bmFold.resize(m_bms.size());
+    TBMfold &e = m_bmFold[size_t(bm)];
+    const TBMarrayData &r = m_bms[size_t(bm)];
+    if (e.valid && sameString(e.srcTitle, r.title) && sameString(e.srcUrl, r.url)
+        && sameString(e.srcComment, r.comment))
+        return e;
+    e.srcTitle = r.title;
+    e.srcUrl = r.url;
+    e.srcComment = r.comment;
+    e.title = r.title.toCaseFolded();
+    e.url = r.url.toCaseFolded();
+    e.comment = r.comment.toCaseFolded();
+    e.valid = true;
+    return e;
+}
+
+const QString &TDM::kwFold(TId kw)
+{
+    if (m_kwFold.size() <= size_t(kw))
+        m_kwFold.resize(m_kws.size());
+    TKWfold &e = m_kwFold[size_t(kw)];
+    const QString &title = m_kws[size_t(kw)].title;
+    if (!e.valid || !sameString(e.src, title)) {
+        e.src = title;
+        e.title = title.toCaseFolded();
+        e.valid = true;
+    }
+    return e.title;
+}
+
+const TDM::THostFold &TDM::bmHost(TId bm)
+{
+    if (m_bmHost.size() <= size_t(bm))
+        m_bmHost.resize(m_bms.size());
+    THostFold &e = m_bmHost[size_t(bm)];
+    const QString &url = m_bms[size_t(bm)].url;
+    if (!e.valid || !sameString(e.srcUrl, url)) {
+        const TAddressParts p = splitAddress(url);
+        e.srcUrl = url;
+        e.host = p.host;
+        e.domain = p.domain;
+        e.valid = true;
+    }
+    return e;
+}
+
+void TDM::invalidateBMfold(TId bm)
+{
+    if (bm >= 0 && size_t(bm) < m_bmFold.size())
+        m_bmFold[size_t(bm)] = TBMfold {};
+    if (bm >= 0 && size_t(bm) < m_bmHost.size())
+        m_bmHost[size_t(bm)] = THostFold {};
+}
+
+void TDM::invalidateKWfold(TId kw)
+{
+    if (kw >= 0 && size_t(kw) < m_kwFold.size())
+        m_kwFold[size_t(kw)] = TKWfold {};
+}
+
+void TDM::clearFilterCaches()
+{
+    m_bmFold = {};
+    m_kwFold = {};
+    m_bmHost = {};
+    m_ksFlags = {};
+    m_ksWordHits = {};
+    m_ksBmCount = {};
+    m_ksFiltered = {};
+    m_ksAssoc = {};
+}
+
+void TDM::prepareTextCache()
+{
+    m_bmFold.resize(m_bms.size());
+    m_kwFold.resize(m_kws.size());
+    for (size_t bm = 1; bm < m_bms.size(); ++bm)
+        if (m_bms[bm].active)
+            bmFold(TId(bm));
+    for (size_t kw = 1; kw < m_kws.size(); ++kw)
+        if (m_kws[kw].active)
+            kwFold(TId(kw));
+}
+
+void TDM::setBMtitle(TId bm, const QString &title)
+{
+    m_bms[size_t(bm)].title = title;
+    invalidateBMfold(bm);
+}
+
+void TDM::setBMcomment(TId bm, const QString &comment)
+{
+    m_bms[size_t(bm)].comment = comment;
+    invalidateBMfold(bm);
+}
+
+// ---- search text ----------------------------------------------------------------------------
+
+void TDM::FilterText2List()
+{
+    TSearchState &s = searchState;
+    s.words.clear();
+    QString text = s.filterText;
+    if (text.isEmpty())
+        return;
+    if (text.startsWith(u'"')) {
+        // A phrase: the rest of the text as it is, blanks and a closing quote included.
+        s.words << text.mid(1);
+        return;
+    }
+    if ((s.wordsOnlyChecked || s.wordsOnlyOffByStars) && text.contains(u"**"_s)) {
+        text.remove(u"**"_s);
+        s.wordsOnly = false;
+        s.wordsOnlyChecked = false;
+        s.wordsOnlyEnabled = false;
+        s.wordsOnlyOffByStars = true;
+    } else {
+        if (s.wordsOnlyOffByStars) {
+            s.wordsOnlyChecked = true;
+            s.wordsOnlyOffByStars = false;
+        }
+        s.wordsOnlyEnabled = true;
+        s.wordsOnly = s.wordsOnlyChecked;
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u' ' || c == u'+') {
+            if (i > start)
+                s.words << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        s.words << text.mid(start);
+}
+
+// ---- text and date tests --------------------------------------------------------------------
+
+bool TDM::matchFoldedWord(QStringView foldedText, QStringView foldedWord, bool wordsOnly)
+{
+    // An empty word (the phrase of a lone double quote) is found nowhere, as with Pos('', s) = 0.
+    if (foldedWord.isEmpty())
+        return false;
+    const qsizetype p = foldedText.indexOf(foldedWord);
+    if (p < 0)
+        return false;
+    if (!wordsOnly || p == 0)
+        return true;
+    // Only the first occurrence is checked for a word start.
+    char32_t c = foldedText[p - 1].unicode();
+    if (QChar::isLowSurrogate(c) && p >= 2 && foldedText[p - 2].isHighSurrogate())
+        c = QChar::surrogateToUcs4(foldedText[p - 2], foldedText[p - 1]);
+    return isWordStartSeparator(c);
+}
+
+TDM::TTextRun TDM::makeTextRun() const
+{
+    TTextRun run;
+    const TSearchState &s = searchState;
+    run.words.reserve(s.words.size());
+    for (const QString &w : s.words)
+        run.words << w.toCaseFolded();
+    run.inDescr = s.searchInDescr;
+    run.inURL = s.searchInURL;
+    run.inComment = s.searchInComment;
+    run.inTags = s.searchInTags;
+    run.wordsOnly = s.wordsOnly;
+    return run;
+}
+
+bool TDM::ksTagsMatchWord(TId ks, QStringView word, bool wordsOnly)
+{
+    if (ks < 1 || size_t(ks) >= m_ksTags.size())
+        return false;
+    for (TId t : std::as_const(m_ksTags[size_t(ks)]))
+        if (t >= 1 && size_t(t) < m_kws.size() && matchFoldedWord(kwFold(t), word, wordsOnly))
+            return true;
+    return false;
+}
+
+void TDM::buildKSwordHits(const TTextRun &run, const std::vector<quint8> &ksFlags, std::vector<quint8> &out)
+{
+    const size_t nWords = size_t(run.words.size());
+    // Per tag and word first (there are far fewer tags than keysets), then per wanted keyset.
+    std::vector<quint8> tagHits(m_kws.size() * nWords, 0);
+    for (size_t t = 1; t < m_kws.size(); ++t) {
+        if (!m_kws[t].active)
+            continue;
+        const QString &title = kwFold(TId(t));
+        for (size_t w = 0; w < nWords; ++w)
+            tagHits[t * nWords + w] = matchFoldedWord(title, run.words[qsizetype(w)], run.wordsOnly) ? 1 : 0;
+    }
+    out.assign(ksFlags.size() * nWords, 0);
+    for (size_t ks = 1; ks < ksFlags.size(); ++ks) {
+        if (!(ksFlags[ks] & kKsWanted))
+            continue;
+        quint8 *row = out.data() + ks * nWords;
+        for (TId t : std::as_const(m_ksTags[ks])) {
+            if (t < 1 || size_t(t) >= m_kws.size())
+                continue;
+            if (!m_kws[size_t(t)].active) {
+                // Not expected (invariant 4); test it directly so the result stays the Part's.
+                for (size_t w = 0; w < nWords; ++w)
+                    row[w] |= matchFoldedWord(kwFold(t), run.words[qsizetype(w)], run.wordsOnly) ? 1 : 0;
+                continue;
+            }
+            const quint8 *th = tagHits.data() + size_t(t) * nWords;
+            for (size_t w = 0; w < nWords; ++w)
+                row[w] |= th[w];
+        }
+    }
+}
+
+bool TDM::textRunMatches(const TTextRun &run, TId bm, const std::vector<quint8> *ksWordHits)
+{
+    if (run.empty())
+        return true;
+    const TBMfold &f = bmFold(bm);
+    const TId ks = m_bms[size_t(bm)].keysetID;
+    const qsizetype nWords = run.words.size();
+    for (qsizetype w = 0; w < nWords; ++w) {
+        const QString &word = run.words[w];
+        const bool hit = (run.inDescr && matchFoldedWord(f.title, word, run.wordsOnly))
+            || (run.inURL && matchFoldedWord(f.url, word, run.wordsOnly))
+            || (run.inComment && matchFoldedWord(f.comment, word, run.wordsOnly))
+            || (run.inTags
+                && (ksWordHits && ks >= 1 && size_t(ks) * size_t(nWords) < ksWordHits->size()
+                        ? (*ksWordHits)[size_t(ks) * size_t(nWords) + size_t(w)] != 0
+                        : ksTagsMatchWord(ks, word, run.wordsOnly)));
+        if (!hit)
+            return false;
+    }
+    return true;
+}
+
+bool TDM::checkBMtexts(TId bm)
+{
+    return textRunMatches(makeTextRun(), bm, nullptr);
+}
+
+bool TDM::checkBMdates(TId bm) const
+{
+    const TSearchState &s = searchState;
+    if (!s.dateFilterOn)
+        return true;
+    const TBMarrayData &r = m_bms[size_t(bm)];
+    bool result = false;
+    switch (s.dateKind) {
+    case int(TSearchDateKind::Created):
+        result = r.created >= s.dateLimit;
+        break;
+    case int(TSearchDateKind::Imported):
+        result = r.imported >= s.dateLimit;
+        break;
+    case int(TSearchDateKind::Visited):
+        result = r.visited >= s.dateLimit;
+        break;
+    default:
+        result = false;
+        break;
+    }
+    return s.dateInvert ? !result : result;
+}
+
+bool TDM::checkBMtextDates(TId bm, bool withDates)
+{
+    return checkBMtexts(bm) && (!withDates || checkBMdates(bm));
+}
+
+// ---- bookmark runs --------------------------------------------------------------------------
+
+int TDM::filterDBarrayBMs(bool withDates)
+{
+    // The keyset flags and counters live in small dense arrays during the run (one random access per
+    // bookmark stays in cache) and are written to the records at the end.
+    const size_t nKS = m_kss.size();
+    m_ksFlags.assign(nKS, 0);
+    m_ksBmCount.assign(nKS, 0);
+    m_ksFiltered.assign(nKS, 0);
+    m_ksAssoc.assign(nKS, 0);
+    for (size_t ks = 1; ks < nKS; ++ks) {
+        const TKSarrayData &r = m_kss[ks];
+        if (!r.active)
+            continue;
+        quint8 f = kKsActive;
+        if (r.passesTagFilter)
+            f |= kKsPass;
+        if (r.assocPass)
+            f |= kKsAssoc;
+        if (f & (kKsPass | kKsAssoc))
+            f |= kKsWanted;
+        m_ksFlags[ks] = f;
+    }
+
+    const TTextRun run = makeTextRun();
+    const bool textOn = !run.empty();
+    const bool datesOn = withDates && searchState.dateFilterOn;
+    const std::vector<quint8> *hits = nullptr;
+    if (textOn && run.inTags) {
+        buildKSwordHits(run, m_ksFlags, m_ksWordHits);
+        hits = &m_ksWordHits;
+    }
+    if (textOn && m_bmFold.size() < m_bms.size())
+        m_bmFold.resize(m_bms.size());
+
+    int passing = 0;
+    const size_t nBM = m_bms.size();
+    for (size_t bm = 1; bm < nBM; ++bm) {
+        TBMarrayData &r = m_bms[bm];
+        r.passesFilter = false;
+        if (!r.active)
+            continue;
+        const TId ks = r.keysetID;
+        if (ks < 1 || size_t(ks) >= nKS)
+            continue;
+        const quint8 f = m_ksFlags[size_t(ks)];
+        if (!(f & kKsActive))
+            continue;
+        ++m_ksBmCount[size_t(ks)];
+        if (!(f & kKsWanted))
+            continue;
+        if (datesOn && !checkBMdates(TId(bm)))
+            continue;
+        if (textOn && !textRunMatches(run, TId(bm), hits))
+            continue;
+        if (f & kKsPass) {
+            r.passesFilter = true;
+            ++m_ksFiltered[size_t(ks)];
+            ++passing;
+        }
+        if (f & kKsAssoc)
+            ++m_ksAssoc[size_t(ks)];
+    }
+
+    for (size_t ks = 0; ks < nKS; ++ks) {
+        TKSarrayData &r = m_kss[ks];
+        r.bmCount = m_ksBmCount[ks];
+        r.filteredCount = m_ksFiltered[ks];
+        r.assocCount = m_ksAssoc[ks];
+    }
+    return passing;
+}
+
+int TDM::filterBMsBySameDomain(const QString &url, bool byDomain, QString &label)
+{
+    for (TKSarrayData &r : m_kss) {
+        r.bmCount = 0;
+        r.filteredCount = 0;
+        r.sameDomainHit = false;
+    }
+    label.clear();
+    const TAddressParts ref = splitAddress(url);
+    const QString &refKey = byDomain ? ref.domain : ref.host;
+    int hits = 0;
+    for (size_t bm = 1; bm < m_bms.size(); ++bm) {
+        TBMarrayData &r = m_bms[bm];
+        if (!r.active)
+            continue;
+        r.sameDomainHit = false;
+        const TId ks = r.keysetID;
+        if (!checkKSinKSs(ks) || m_kss[size_t(ks)].inRecBin)
+            continue;
+        TKSarrayData &k = m_kss[size_t(ks)];
+        ++k.bmCount;
+        if (r.url.compare(url, Qt::CaseInsensitive) == 0)
+            continue; // the bookmark itself
+        const THostFold &h = bmHost(TId(bm));
+        label = refKey;
+        if ((byDomain ? h.domain : h.host).compare(refKey, Qt::CaseInsensitive) == 0) {
+            m_bms[bm].sameDomainHit = true;
+            k.sameDomainHit = true;
+            ++k.filteredCount;
+            ++hits;
+        }
+    }
+    return hits;
+}
+
+int TDM::filterBMsForPropsDTF()
+{
+    const size_t nKS = m_kss.size();
+    m_ksFlags.assign(nKS, 0);
+    for (size_t ks = 0; ks < nKS; ++ks) {
+        TKSarrayData &r = m_kss[ks];
+        r.bmCount = 0;
+        r.filteredCount = 0;
+        r.propsSearchHit = false;
+        if (ks >= 1 && r.active && !r.inRecBin)
+            m_ksFlags[ks] = kKsActive | kKsWanted;
+    }
+    const TTextRun run = makeTextRun();
+    const std::vector<quint8> *hits = nullptr;
+    if (!run.empty() && run.inTags) {
+        buildKSwordHits(run, m_ksFlags, m_ksWordHits);
+        hits = &m_ksWordHits;
+    }
+    int found = 0;
+    for (size_t bm = 1; bm < m_bms.size(); ++bm) {
+        TBMarrayData &r = m_bms[bm];
+        if (!r.active)
+            continue;
+        r.propsSearchHit = false;
+        const TId ks = r.keysetID;
+        if (ks < 1 || size_t(ks) >= nKS || !(m_ksFlags[size_t(ks)] & kKsActive))
+            continue;
+        TKSarrayData &k = m_kss[size_t(ks)];
+        ++k.bmCount;
+        if (textRunMatches(run, TId(bm), hits)) {
+            m_bms[bm].propsSearchHit = true;
+            k.propsSearchHit = true;
+            ++k.filteredCount;
+            ++found;
+        }
+    }
+    return found;
+}
