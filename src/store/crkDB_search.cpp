@@ -11,6 +11,12 @@
 #include "app/crkTools_url.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +30,59 @@ inline bool sameString(const QString &a, const QString &b)
 inline bool isWordStartSeparator(char32_t c)
 {
     return QChar::isSpace(c) || QChar::isPunct(c);
+}
+
+// First occurrence of word in text (word not empty): the same result as QStringView::indexOf.
+// Words of two or more characters: candidate starts are those where both the first and the last character of
+// the word match, tested eight positions at a time with SSE2, then the middle is compared (the "generic SIMD"
+// substring search). Far fewer false candidates than a scan for the first character alone.
+qsizetype findFirst(QStringView text, QStringView word)
+{
+    const qsizetype n = word.size();
+    const qsizetype last = text.size() - n; // last possible start
+    if (last < 0)
+        return -1;
+    if (n == 1)
+        return text.indexOf(word.front());
+    const char16_t *const t = text.utf16();
+    const char16_t *const w = word.utf16();
+    const size_t midBytes = size_t(n - 2) * sizeof(char16_t);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (last + 1 >= 8) {
+        const __m128i firstV = _mm_set1_epi16(short(w[0]));
+        const __m128i lastV = _mm_set1_epi16(short(w[n - 1]));
+        // Candidates at block..block+7; lanes below skipLanes were checked by the block before.
+        auto block = [&](qsizetype at0, int skipLanes) -> qsizetype {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + at0));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + at0 + n - 1));
+            unsigned mask = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firstV), _mm_cmpeq_epi16(b, lastV))));
+            mask &= ~((1u << (2 * skipLanes)) - 1u);
+            while (mask) {
+                const int bit = std::countr_zero(mask);
+                const qsizetype at = at0 + bit / 2;
+                if (std::memcmp(t + at + 1, w + 1, midBytes) == 0)
+                    return at;
+                mask &= ~(3u << bit);
+            }
+            return -1;
+        };
+        for (; i + 8 <= last + 1; i += 8) {
+            const qsizetype at = block(i, 0);
+            if (at >= 0)
+                return at;
+        }
+        // The rest as one block that overlaps the last one.
+        if (i <= last)
+            return block(last - 7, int(i - (last - 7)));
+        return -1;
+    }
+#endif
+    for (; i <= last; ++i)
+        if (t[i] == w[0] && t[i + n - 1] == w[n - 1] && std::memcmp(t + i + 1, w + 1, midBytes) == 0)
+            return i;
+    return -1;
 }
 
 enum : quint8 { kKsActive = 1, kKsPass = 2, kKsAssoc = 4, kKsWanted = 8 };
@@ -178,7 +237,7 @@ bool TDM::matchFoldedWord(QStringView foldedText, QStringView foldedWord, bool w
     // An empty word (the phrase of a lone double quote) is found nowhere, as with Pos('', s) = 0.
     if (foldedWord.isEmpty())
         return false;
-    const qsizetype p = foldedText.indexOf(foldedWord);
+    const qsizetype p = findFirst(foldedText, foldedWord);
     if (p < 0)
         return false;
     if (!wordsOnly || p == 0)

@@ -206,10 +206,11 @@ private Q_SLOTS:
         TDM dm;
         QList<TId> bms;
         for (int i = 0; i < 300; ++i)
-            bms << dm.newBM(kNoId, dm.newKS({}), randomText(12), u"u"_s + QString::number(i), {}, 0, 0, 0, 0);
+            bms << dm.newBM(kNoId, dm.newKS({}), randomText(i % 2 ? 12 : 40), u"u"_s + QString::number(i), {}, 0, 0,
+                0, 0);
         int matches = 0;
         for (int round = 0; round < 200; ++round) {
-            const QString word = randomText(3);
+            const QString word = randomText(round % 4 ? 3 : 9);
             if (word.contains(u' ') || word.contains(u'+') || word.isEmpty() || word.startsWith(u'"'))
                 continue;
             for (bool wordsOnly : {false, true}) {
@@ -223,6 +224,32 @@ private Q_SLOTS:
             }
         }
         QVERIFY(matches > 100); // the check is not vacuous
+    }
+
+    void findsEveryPosition()
+    {
+        // The vectorised search checks blocks of eight starts and an overlapping last block: try every start.
+        const QString word5 = u"bcdef"_s;
+        for (int n = 1; n <= 5; ++n) {
+            const QString word = word5.left(n);
+            for (int len = n; len <= 40; ++len) {
+                QVERIFY(!TDM::matchFoldedWord(QString(len, u'a'), word, false));
+                for (int p = 0; p + n <= len; ++p) {
+                    QString text(len, u'a');
+                    // A decoy before p with the first and the last character of the word but not the middle.
+                    if (n >= 3 && p >= n) {
+                        text[p - n] = word[0];
+                        text[p - 1] = word[n - 1];
+                    }
+                    text.replace(p, n, word);
+                    QVERIFY2(TDM::matchFoldedWord(text, word, false), qPrintable(text + u" / "_s + word));
+                    // Letters only around it: a word start only at the beginning.
+                    QCOMPARE(TDM::matchFoldedWord(text, word, true), p == 0);
+                    text[p + n - 1] = u'z';
+                    QCOMPARE(TDM::matchFoldedWord(text, word, false), text.indexOf(word) >= 0);
+                }
+            }
+        }
     }
 
     void cacheFollowsChanges()
