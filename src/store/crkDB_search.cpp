@@ -266,8 +266,8 @@ TDM::TTextRun TDM::makeTextRun() const
 
 bool TDM::ksTagsMatchWord(TId ks, QStringView word, bool wordsOnly)
 {
-    if (ks < 1 || size_t(ks) >= m_ksTags.size())
-        return false;
+    if (!checkKSinKSs(ks))
+        return false; // a keyset that is not active has no tags (getKWsOfKS)
     for (TId t : std::as_const(m_ksTags[size_t(ks)]))
         if (t >= 1 && size_t(t) < m_kws.size() && matchFoldedWord(kwFold(t), word, wordsOnly))
             return true;
