@@ -277,32 +277,24 @@ bool TDM::ksTagsMatchWord(TId ks, QStringView word, bool wordsOnly)
 void TDM::buildKSwordHits(const TTextRun &run, const std::vector<quint8> &ksFlags, std::vector<quint8> &out)
 {
     const size_t nWords = size_t(run.words.size());
-    // Per tag and word first (there are far fewer tags than keysets), then per wanted keyset.
-    std::vector<quint8> tagHits(m_kws.size() * nWords, 0);
+    out.assign(ksFlags.size() * nWords, 0);
+    // Per tag and word first (there are far fewer tags than keysets), then to the keysets holding each matching
+    // tag through the tagKeysets rows (invariant 5: a tag's row lists every active keyset that holds it; a cell
+    // is used only when that keyset really holds the tag).
     for (size_t t = 1; t < m_kws.size(); ++t) {
         if (!m_kws[t].active)
             continue;
         const QString &title = kwFold(TId(t));
-        for (size_t w = 0; w < nWords; ++w)
-            tagHits[t * nWords + w] = matchFoldedWord(title, run.words[qsizetype(w)], run.wordsOnly) ? 1 : 0;
-    }
-    out.assign(ksFlags.size() * nWords, 0);
-    for (size_t ks = 1; ks < ksFlags.size(); ++ks) {
-        if (!(ksFlags[ks] & kKsWanted))
-            continue;
-        quint8 *row = out.data() + ks * nWords;
-        for (TId t : std::as_const(m_ksTags[ks])) {
-            if (t < 1 || size_t(t) >= m_kws.size())
+        for (size_t w = 0; w < nWords; ++w) {
+            if (!matchFoldedWord(title, run.words[qsizetype(w)], run.wordsOnly))
                 continue;
-            if (!m_kws[size_t(t)].active) {
-                // Not expected (invariant 4); test it directly so the result stays the Part's.
-                for (size_t w = 0; w < nWords; ++w)
-                    row[w] |= matchFoldedWord(kwFold(t), run.words[qsizetype(w)], run.wordsOnly) ? 1 : 0;
-                continue;
+            for (TId ks : tagKeysetsRow(TId(t))) {
+                if (ks < 1 || size_t(ks) >= ksFlags.size() || !(ksFlags[size_t(ks)] & kKsWanted))
+                    continue;
+                const TIdList &tags = m_ksTags[size_t(ks)];
+                if (std::binary_search(tags.cbegin(), tags.cend(), TId(t)))
+                    out[size_t(ks) * nWords + w] = 1;
             }
-            const quint8 *th = tagHits.data() + size_t(t) * nWords;
-            for (size_t w = 0; w < nWords; ++w)
-                row[w] |= th[w];
         }
     }
 }
