@@ -393,31 +393,37 @@ int TDM::filterDBarrayBMs(bool withDates)
 
     int passing = 0;
     const size_t nBM = m_bms.size();
-    for (size_t bm = 1; bm < nBM; ++bm) {
-        TBMarrayData &r = m_bms[bm];
-        r.passesFilter = false;
+    // The result of one bookmark; passesFilter is written only when it changes, so a run that changes few
+    // flags does not dirty every record.
+    auto test = [&](size_t bm, const TBMarrayData &r) {
         if (!r.active)
-            continue;
+            return false;
         const TId ks = r.keysetID;
         if (ks < 1 || size_t(ks) >= nKS)
-            continue;
+            return false;
         const quint8 f = m_ksFlags[size_t(ks)];
         if (!(f & kKsActive))
-            continue;
+            return false;
         ++m_ksBmCount[size_t(ks)];
         if (!(f & kKsWanted))
-            continue;
+            return false;
         if (datesOn && !checkBMdates(TId(bm)))
-            continue;
+            return false;
         if (textOn && !textRunMatches(run, TId(bm), hits))
-            continue;
-        if (f & kKsPass) {
-            r.passesFilter = true;
-            ++m_ksFiltered[size_t(ks)];
-            ++passing;
-        }
+            return false;
         if (f & kKsAssoc)
             ++m_ksAssoc[size_t(ks)];
+        if (!(f & kKsPass))
+            return false;
+        ++m_ksFiltered[size_t(ks)];
+        ++passing;
+        return true;
+    };
+    for (size_t bm = 1; bm < nBM; ++bm) {
+        TBMarrayData &r = m_bms[bm];
+        const bool pass = test(bm, r);
+        if (r.passesFilter != pass)
+            r.passesFilter = pass;
     }
 
     for (size_t ks = 0; ks < nKS; ++ks) {
