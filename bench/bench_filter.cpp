@@ -234,15 +234,16 @@ void sizes(benchmark::internal::Benchmark *b, int cases)
 
 } // namespace
 
-BENCHMARK(BM_TagFilterChange)->Apply([](auto *b) { sizes(b, 3); })->ArgNames({"bookmarks", "and0_or1_not2"});
-BENCHMARK(BM_SearchTextChange)->Apply([](auto *b) {
-    for (qint64 n : {100000, 1000000})
-        for (int words : {1, 3})
-            b->Args({n, words});
-    b->Unit(benchmark::kMillisecond);
-})->ArgNames({"bookmarks", "words"});
-BENCHMARK(BM_SearchUnderAndTag)->Apply([](auto *b) { sizes(b, 1); })->ArgNames({"bookmarks", "x"});
-BENCHMARK(BM_BuildTextCache)->Apply([](auto *b) { sizes(b, 1); })->ArgNames({"bookmarks", "x"})->Iterations(2);
+BENCHMARK(BM_TagFilterChange)->Apply([](auto *b) { sizes(b, 3); }) -> ArgNames({"bookmarks", "and0_or1_not2"});
+BENCHMARK(BM_SearchTextChange)
+    ->Apply([](auto *b) {
+        for (qint64 n : {100000, 1000000})
+            for (int words : {1, 3})
+                b->Args({n, words});
+        b->Unit(benchmark::kMillisecond);
+    }) -> ArgNames({"bookmarks", "words"});
+BENCHMARK(BM_SearchUnderAndTag)->Apply([](auto *b) { sizes(b, 1); }) -> ArgNames({"bookmarks", "x"});
+BENCHMARK(BM_BuildTextCache)->Apply([](auto *b) { sizes(b, 1); }) -> ArgNames({"bookmarks", "x"}) -> Iterations(2);
 
 int main(int argc, char **argv)
 {

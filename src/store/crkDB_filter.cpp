@@ -319,8 +319,7 @@ int TDM::getFilterZeileORnr(const TtagZset &set)
 
 bool TDM::checkTagIDinTagZset(TId tag, const TtagZset &set)
 {
-    return std::any_of(
-        set.rows.begin(), set.rows.end(), [tag](const TfilterZeile &z) { return z.tags.contains(tag); });
+    return std::any_of(set.rows.begin(), set.rows.end(), [tag](const TfilterZeile &z) { return z.tags.contains(tag); });
 }
 
 void TDM::getArrayTagsFromTZS(const TtagZset &set, TIdList &out)
@@ -353,10 +352,10 @@ QString TDM::buildTZSstring(const TtagZset &set) const
 
 void TDM::setAktFilterTZSkomplex()
 {
-    currentFilterSet.complex = std::any_of(currentFilterSet.rows.begin(), currentFilterSet.rows.end(),
-        [](const TfilterZeile &z) {
-            return z.group == TFilterGroup::Not || (z.group == TFilterGroup::Or && z.tags.size() > 1);
-        });
+    currentFilterSet.complex
+        = std::any_of(currentFilterSet.rows.begin(), currentFilterSet.rows.end(), [](const TfilterZeile &z) {
+              return z.group == TFilterGroup::Not || (z.group == TFilterGroup::Or && z.tags.size() > 1);
+          });
 }
 
 bool TDM::checkAtHome() const
@@ -471,8 +470,8 @@ void TDM::FollowSelBMs()
         const TIdList common = getKSsCommonKWs(keysets);
         TIdList filterTags;
         getArrayFilterKWs(filterTags);
-        const bool allCommon = std::all_of(
-            filterTags.cbegin(), filterTags.cend(), [&common](TId t) { return common.contains(t); });
+        const bool allCommon
+            = std::all_of(filterTags.cbegin(), filterTags.cend(), [&common](TId t) { return common.contains(t); });
         if (!allCommon)
             setTagsAsFilterSet(common, false);
     }

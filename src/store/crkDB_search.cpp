@@ -56,8 +56,8 @@ qsizetype findFirst(QStringView text, QStringView word)
         auto block = [&](qsizetype at0, int skipLanes) -> qsizetype {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + at0));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + at0 + n - 1));
-            unsigned mask = unsigned(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firstV), _mm_cmpeq_epi16(b, lastV))));
+            unsigned mask
+                = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, firstV), _mm_cmpeq_epi16(b, lastV))));
             mask &= ~((1u << (2 * skipLanes)) - 1u);
             while (mask) {
                 const int bit = std::countr_zero(mask);

@@ -83,10 +83,8 @@ private Q_SLOTS:
         QTest::newRow("tab is no separator") << u"a\tb"_s << false << false << QStringList {u"a\tb"_s} << plainOff;
         QTest::newRow("stars switch words only off")
             << u"ab** c"_s << true << false << QStringList {u"ab"_s, u"c"_s} << starsOff;
-        QTest::newRow("stars removed pairwise")
-            << u"a***b"_s << true << false << QStringList {u"a*b"_s} << starsOff;
-        QTest::newRow("stars without words only")
-            << u"ab**"_s << false << false << QStringList {u"ab**"_s} << plainOff;
+        QTest::newRow("stars removed pairwise") << u"a***b"_s << true << false << QStringList {u"a*b"_s} << starsOff;
+        QTest::newRow("stars without words only") << u"ab**"_s << false << false << QStringList {u"ab**"_s} << plainOff;
         QTest::newRow("stars still there") << u"x**"_s << false << true << QStringList {u"x"_s} << starsOff;
         QTest::newRow("stars gone: checked again") << u"x"_s << false << true << QStringList {u"x"_s} << plainOn;
         QTest::newRow("empty text changes nothing") << u""_s << false << true << QStringList {} << starsOff;
@@ -206,8 +204,8 @@ private Q_SLOTS:
         TDM dm;
         QList<TId> bms;
         for (int i = 0; i < 300; ++i)
-            bms << dm.newBM(kNoId, dm.newKS({}), randomText(i % 2 ? 12 : 40), u"u"_s + QString::number(i), {}, 0, 0,
-                0, 0);
+            bms << dm.newBM(
+                kNoId, dm.newKS({}), randomText(i % 2 ? 12 : 40), u"u"_s + QString::number(i), {}, 0, 0, 0, 0);
         int matches = 0;
         for (int round = 0; round < 200; ++round) {
             const QString word = randomText(round % 4 ? 3 : 9);

@@ -69,8 +69,7 @@ private Q_SLOTS:
         QTest::newRow("active filter set of the file") << QStringList {} << kA + kC;
         QTest::newRow("home") << QStringList {u"--home"_s} << kA + kB + kC + kD;
         QTest::newRow("AND, name ignoring case") << QStringList {u"--and"_s, u"WORK"_s} << kA + kC;
-        QTest::newRow("tag options replace the file's filter")
-            << QStringList {u"--and"_s, u"home"_s} << kB;
+        QTest::newRow("tag options replace the file's filter") << QStringList {u"--and"_s, u"home"_s} << kB;
         QTest::newRow("OR pair") << QStringList {u"--or"_s, u"home"_s, u"--or"_s, u"news"_s} << kA + kB;
         QTest::newRow("single OR is AND") << QStringList {u"--or"_s, u"news"_s} << kA;
         QTest::newRow("AND NOT") << QStringList {u"--and"_s, u"work"_s, u"--not"_s, u"news"_s} << kC;
@@ -82,8 +81,8 @@ private Q_SLOTS:
             << QStringList {u"--home"_s, u"--search"_s, u"alpha"_s, u"--in"_s, u"title"_s} << kA;
         QTest::newRow("search comment only")
             << QStringList {u"--home"_s, u"--search"_s, u"alpha"_s, u"--in"_s, u"comment"_s} << kD;
-        QTest::newRow("search tags")
-            << QStringList {u"--home"_s, u"--search"_s, u"work"_s, u"--in"_s, u"tags,url"_s} << kA + kC;
+        QTest::newRow("search tags") << QStringList {u"--home"_s, u"--search"_s, u"work"_s, u"--in"_s, u"tags,url"_s}
+                                     << kA + kC;
         QTest::newRow("two words") << QStringList {u"--home"_s, u"--search"_s, u"ex words"_s} << kD;
         QTest::newRow("words only") << QStringList {u"--home"_s, u"--search"_s, u"lpha"_s, u"--words-only"_s}
                                     << QString();
@@ -110,8 +109,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("err");
         QTest::newRow("unknown tag") << QStringList {u"list"_s, u"@"_s, u"--and"_s, u"nosuch"_s} << 1
                                      << u"zbt: unknown tag: nosuch"_s;
-        QTest::newRow("missing file") << QStringList {u"list"_s, u"/nonexistent/x.xzbt"_s} << 1
-                                      << u"file not found"_s;
+        QTest::newRow("missing file") << QStringList {u"list"_s, u"/nonexistent/x.xzbt"_s} << 1 << u"file not found"_s;
         QTest::newRow("no file") << QStringList {u"list"_s} << 2 << u"usage"_s;
         QTest::newRow("missing value") << QStringList {u"list"_s, u"@"_s, u"--and"_s} << 2 << u"needs a value"_s;
         QTest::newRow("bad area") << QStringList {u"list"_s, u"@"_s, u"--in"_s, u"body"_s} << 2
