@@ -41,7 +41,10 @@ quint64 listHash(const TIdList &list)
 const TIdList kEmptyIdList;
 } // namespace
 
-TDM::TDM() = default;
+TDM::TDM()
+{
+    currentFilterSet.name = kActiveFilterSetName;
+}
 
 // ---- setters that keep the indexes ----------------------------------------------------------
 
@@ -53,6 +56,7 @@ void TDM::setBMurl(TId bm, const QString &url)
     r.url = url;
     if (r.active)
         indexAddURL(bm);
+    invalidateBMfold(bm);
 }
 
 void TDM::setBMactive(TId bm, bool active)
@@ -81,6 +85,7 @@ void TDM::setKWtitle(TId kw, const QString &title)
     r.title = title;
     if (r.active)
         indexAddTitle(kw);
+    invalidateKWfold(kw);
 }
 
 void TDM::setKWactive(TId kw, bool active)
@@ -377,6 +382,7 @@ void TDM::setBMdata(const TBMpropsData &props)
     r.visits = props.visits;
     r.keysetID = props.newKSid;
     r.undoKeysetID = kNoId;
+    invalidateBMfold(id);
     if (r.active) {
         indexAddURL(id);
     } else {
@@ -549,6 +555,7 @@ void TDM::DatenTabulaRasa()
     savedFilterSets.clear();
     savedAssignSets.clear();
     tagsA2Z.clear();
+    clearFilterCaches();
 }
 
 // ---- growth ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "store/crkDefs.h"
 #include "store/crkIdIndex.h"
+#include "store/crkSearchState.h"
 
 #include <QHash>
 #include <QString>
@@ -120,12 +121,7 @@ public:
     qint32 keysetTagsWidth() const { return m_ksTagsWidth; }
 
     // ---- tag z-sets -----------------------------------------------------------------------
-    static void normalizeTZS(TtagZset &set, TId recBinTag);
-    void normalizeTZS(TtagZset &set) const { normalizeTZS(set, recBinIDnoCreate()); }
-    static void copyTZS(const TtagZset &source, TtagZset &target) { target = source; }
-    static bool FiltersetsEqual(const TtagZset &a, const TtagZset &b);
-    void setAktFilterSet(const TtagZset &set, bool noHistory);
-    void merkeFilterSet();
+    // (normalizeTZS, copyTZS, FiltersetsEqual, setAktFilterSet, merkeFilterSet: see the filter engine block.)
     // Lowest active recycle-bin tag or -1, without creating it.
     TId recBinIDnoCreate() const;
 
@@ -208,6 +204,128 @@ private:
     TIdList m_ksScratch;
     // Free (-1) cells per tagKeysets row, so adding to a long row does not scan it.
     std::vector<qint32> m_tagKSfree;
+
+    // ---- filter engine ---------------------------------------------------------
+    // crkDB_filter.cpp: z-set editing, queries, history, tag filter, follow.
+    // crkDB_search.cpp: search state, text and date tests, bookmark runs, same-domain and Properties searches.
+public:
+    // Normal form. The static variant takes the recycle-bin tag id (-1: none).
+    static void normalizeTZS(TtagZset &set, TId recBinTag);
+    void normalizeTZS(TtagZset &set) const { normalizeTZS(set, recBinIDnoCreate()); }
+    static void copyTZS(const TtagZset &source, TtagZset &target) { target = source; }
+
+    // Set editing; each normalises the changed set, and a change of currentFilterSet sets filterChanged.
+    void addTagToTZS(TtagZset &set, TId tag, bool onlyTag, bool partly, TFilterGroup group, int row);
+    void setTagAsFilterTag(TId tag, bool onlyTag, TFilterGroup group, int row);
+    void setTagAsAssignedTag(TId tag, bool onlyTag, bool partly);
+    void setTagAsSelectedTag(TId tag, bool onlyTag);
+    void removeZeileFromTZS(TtagZset &set, int row);
+    void removeZeileFromFilterTZS(int row) { removeZeileFromTZS(currentFilterSet, row); }
+    void removeZeileFromAssignTZS(int row) { removeZeileFromTZS(currentAssignSet, row); }
+    void removeZeileFromSelectTZS(int row) { removeZeileFromTZS(currentSelectSet, row); }
+    void removeTagFromFilterTZSzeile(int row, TId tag);
+    void removeTagGroupFromFilterTZS(int which); // 1 plain AND rows, 2 OR and single-OR rows, 3 NOT rows
+    void setTagsAsFilterSet(const TIdList &tags, bool dropPresent);
+    void setKSasRoot(TId ks, bool dropPresent);
+    void setAktFilterSet(const TtagZset &set, bool noHistory);
+
+    // History (11 entries, entry 0 the newest). merkeFilterSet pushes the current filter set.
+    void merkeFilterSet();
+    // The store side of the main window's stepBackForward: step +1 older, -1 newer; the index is
+    // clamped to 0..10, the entry becomes the current filter without a push, the enabled flags are set.
+    // Returns the new index; the caller restores backFwdHistory[index].scrollOffset.
+    int stepHistory(int step);
+    // The main list scrolled: entry 0 follows while it is shown; remembered for the next push.
+    void noteListScrollOffset(qint32 offset);
+
+    // Queries.
+    static bool FiltersetsEqual(const TtagZset &a, const TtagZset &b);
+    int checkFiltersetExists() const;
+    int checkAssignSetExists();
+    bool checkTSnameExists(bool filterList, const QString &newName, const QString &ownName) const;
+    static int getFilterZeileORnr(const TtagZset &set);
+    static bool checkTagIDinTagZset(TId tag, const TtagZset &set);
+    static void getArrayTagsFromTZS(const TtagZset &set, TIdList &out);
+    void getArrayFilterKWs(TIdList &out) const { getArrayTagsFromTZS(currentFilterSet, out); }
+    QString buildTZSstring(const TtagZset &set) const;
+    void setAktFilterTZSkomplex();
+    bool checkAtHome() const;
+
+    // Filter runs (update cycle order: keysets, bookmarks, filterKSsAfterBMfilter).
+    int filterDBarrayKSsByFilterSet();
+    void setKSassocToFilterKWsForDTF();
+    int filterDBarrayBMs(bool withDates);
+    void filterKSsAfterBMfilter();
+    bool checkBMtextDates(TId bm, bool withDates);
+    bool checkBMtexts(TId bm);
+    bool checkBMdates(TId bm) const;
+    void FilterText2List();
+    int filterBMsBySameDomain(const QString &url, bool byDomain, QString &label);
+    int filterBMsForPropsDTF();
+    void FollowSelBMs();
+    bool checkFollowPossible() const;
+    // Needed by FollowSelBMs: tags common to all keysets, ascending; sets `common`.
+    TIdList getKSsCommonKWs(const TIdList &keysets);
+
+    // Text setters that keep the search cache right (url: setBMurl above).
+    void setBMtitle(TId bm, const QString &title);
+    void setBMcomment(TId bm, const QString &comment);
+    // Builds the case-folded texts of every active bookmark and tag now instead of on the first search.
+    void prepareTextCache();
+    // Word matching, on texts already case-folded (exposed for tests).
+    static bool matchFoldedWord(QStringView foldedText, QStringView foldedWord, bool wordsOnly);
+
+    TSearchState searchState;
+
+private:
+    // Case-folded texts of one bookmark; src* share the record's strings, so a change made through BMw() is
+    // seen by comparing data pointers (a shared string detaches on every write).
+    struct TBMfold
+    {
+        QString srcTitle, srcUrl, srcComment;
+        QString title, url, comment;
+        bool valid = false;
+    };
+    // Host and domain of a bookmark's address for the same-domain search (srcUrl as above).
+    struct THostFold
+    {
+        QString srcUrl;
+        QString host, domain;
+        bool valid = false;
+    };
+    struct TKWfold
+    {
+        QString src;
+        QString title;
+        bool valid = false;
+    };
+    // The prepared text test of one run.
+    struct TTextRun
+    {
+        QStringList words; // case-folded
+        bool inDescr = false, inURL = false, inComment = false, inTags = false, wordsOnly = false;
+        bool empty() const { return words.isEmpty(); }
+    };
+    const TBMfold &bmFold(TId bm);
+    const QString &kwFold(TId kw);
+    void invalidateBMfold(TId bm);
+    void invalidateKWfold(TId kw);
+    void clearFilterCaches();
+    TTextRun makeTextRun() const;
+    bool ksTagsMatchWord(TId ks, QStringView word, bool wordsOnly);
+    // ksWordHits: per keyset slot and word, 1 when a tag of the keyset matches (or null to compute directly).
+    bool textRunMatches(const TTextRun &run, TId bm, const std::vector<quint8> *ksWordHits);
+    void buildKSwordHits(const TTextRun &run, const std::vector<quint8> &ksWanted, std::vector<quint8> &out);
+    const THostFold &bmHost(TId bm);
+
+    std::vector<TBMfold> m_bmFold;
+    std::vector<TKWfold> m_kwFold;
+    std::vector<THostFold> m_bmHost;
+    // Scratch of the bookmark runs, kept to avoid reallocating per keystroke.
+    std::vector<quint8> m_ksFlags;
+    std::vector<quint8> m_ksWordHits;
+    std::vector<qint32> m_ksBmCount, m_ksFiltered, m_ksAssoc;
+    // ---- end of filter engine ------------------------------------------------------------
 };
 
 // Small id-list helpers.
