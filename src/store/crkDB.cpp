@@ -86,6 +86,7 @@ void TDM::setKWtitle(TId kw, const QString &title)
     if (r.active)
         indexAddTitle(kw);
     invalidateKWfold(kw);
+    ++m_kwGen;
 }
 
 void TDM::setKWactive(TId kw, bool active)
@@ -94,6 +95,7 @@ void TDM::setKWactive(TId kw, bool active)
     if (r.active == active)
         return;
     r.active = active;
+    ++m_kwGen;
     if (active) {
         indexAddTitle(kw);
         ++m_activeKWs;

@@ -33,6 +33,23 @@ struct TXmlSaveResult
     QString errorText;
 };
 
+class QCollator;
+// The one collation of every A-to-Z ordering: locale-aware, case-insensitive.
+QCollator &a2zCollator();
+
+// What the editing operations expect of the bookmark list: the selection, the focused row, the scroll offset.
+class IEditHost
+{
+public:
+    virtual ~IEditHost() = default;
+    // Sets isSelected on the bookmarks selected in the list and clears it on all others.
+    virtual void merkeSelBMs() = 0;
+    virtual TId focusedBMid() const = 0;
+    virtual qint32 listScrollOffset() const = 0;
+    // After undo or redo: bring the list back to this focus and offset.
+    virtual void restoreListPosition(TId focusBMid, qint32 scrollOffset) = 0;
+};
+
 class TDM
 {
 public:
@@ -162,7 +179,68 @@ public:
     // File id -> store id of the last load.
     QHash<qint32, TId> tagIdMap;
 
+    // ---- tag statistics and orderings (crkDB_tags.cpp) ------------------------------------
+    void countKWsUsed();
+    void updateTagsCntrAll();
+    int getAnzahlNotAssignedKWs() const;
+    void deleteNotAssignedKWs();
+    void setTagsAvailMode(const TtagZset &set, bool assigning);
+    void buildArrayKWsA2Z();
+    void sortArrayKWsByKeywordA2Z(TIdList &list) const;
+    TIdList getSortedTopKWsByA2Z(bool includeRecBin) const;
+    // Negative entries are tags to show marked.
+    TIdList getSortedKWsByFirstLetter(QChar letter, int recBinMask, bool markZero, bool markCommon) const;
+    TIdList getSortedKWsByFirstLetterReste(
+        const QString &letters, int recBinMask, bool markZero, bool markCommon) const;
+    TIdList getSortedKWsByAssignDate(int maximum) const;
+    TIdList getTagsAssocToTags(const TIdList &tags, bool includeRecBin) const;
+    TIdList getSortedKWsFullyAssoc(const TIdList &tags, bool includeRecBin) const;
+    int getSortedTagsAssocToSingleTag(TId tag, bool includeRecBin, TIdList &out) const;
+    int getKSsOfDBselectedBMs(TIdList &out) const;
+    int getSortedKWsOfBMsByA2Z(const TIdList &keysets, TIdList &out) const;
+    void markMainVTsCommonTags();
+    int TagsOfKSsToAktAssignTZS(const TIdList &keysets);
+    void TagsToAktAssignTZS(const TIdList &tags);
+    void buildSecTitel(TId ks);
+
+    // ---- editing and undo (crkDB_edit.cpp) -------------------------------------------------
+    void setEditHost(IEditHost *host) { m_editHost = host; }
+    void addRemoveKWfromBMs(TId addTag, TId removeTag, const TIdList &ids);
+    void setKSforBMs(TId keyset, const TIdList &ids);
+    void removeTagFromAllBMs(TId tag);
+    void deleteBMs(const TIdList &ids);
+    void silentDeleteBM(TId id);
+    void deleteKW(TId tag);
+    void deleteTagset(TId ks);
+    void applyChangesBM(TBMpropsData &props);
+    void setKWsAssignDateNow(TId tag);
+    void setKWassignDateNowForKSsKWs(TId ks);
+    void setKWassignDateNowForDiffKSsKWs(TId oldKS, TId newKS_);
+    void merkeBMsKeysetIDs4undo();
+    void tauscheBMsKeysetIDs4undo();
+    void resetBMsIsSelected();
+    void starteTransaktion();
+    void endTransaktion();
+    // Undo (state 1) or redo (state 2) of the last tag change; false when there is none.
+    bool undoRedoBMsKSs();
+    bool undoEnabled() const { return transaction.state == 1; }
+    bool redoEnabled() const { return transaction.state == 2; }
+    QString undoHint() const;
+    QString redoHint() const;
+
+    TtransaktData transaction;
+    TreturnPunktData returnPunkt;
+    // The option "UseRecycleBin"; unset means on.
+    std::function<bool()> useRecycleBin;
+
 private:
+    TIdList uniqueA2Z(const TIdList &ids) const;
+    IEditHost *m_editHost = nullptr;
+    // Position of each tag in the last A-to-Z build; valid while no tag title or tag was added or removed.
+    std::vector<qint32> m_a2zRank;
+    quint64 m_a2zRankGen = 0;
+    quint64 m_kwGen = 1;
+
     void recomputeHighBM();
     void recomputeHighKW();
     void recomputeHighKS();

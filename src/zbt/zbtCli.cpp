@@ -4,7 +4,6 @@
 #include "store/crkDB.h"
 #include "zbt/zbtCli_import.h"
 
-#include <QCollator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -77,19 +76,6 @@ bool load(TDM &dm, const QString &file, FILE *err)
 qsizetype countSets(const QList<TtagZset> &sets)
 {
     return std::count_if(sets.begin(), sets.end(), [](const TtagZset &s) { return s.kind != TZSKind::Deleted; });
-}
-
-// A to Z as the store orders tags: locale collation ignoring case, ties by the decimal text of the ids.
-void sortTagsA2Z(const TDM &dm, TIdList &tags)
-{
-    QCollator coll;
-    coll.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(tags.begin(), tags.end(), [&](TId a, TId b) {
-        const int c = coll.compare(dm.KW(a).title, dm.KW(b).title);
-        if (c != 0)
-            return c < 0;
-        return QString::number(a) < QString::number(b);
-    });
 }
 
 struct ListOptions
@@ -216,7 +202,7 @@ int runList(const QStringList &args, FILE *out, FILE *err)
         auto it = ksTags.find(b.keysetID);
         if (it == ksTags.end()) {
             TIdList tags = dm.getKWsOfKSconst(b.keysetID);
-            sortTagsA2Z(dm, tags);
+            dm.sortArrayKWsByKeywordA2Z(tags);
             QStringList titles;
             for (TId t : std::as_const(tags))
                 titles << dm.KW(t).title;

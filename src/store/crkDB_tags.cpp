@@ -1,0 +1,444 @@
+// Tag counters, tag orderings, common and associated tags, section titles.
+#include "store/crkDB.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QCollator &a2zCollator()
+{
+    static QCollator c = [] {
+        // The C locale compares code points and ignores the case setting: sort as in English then.
+        QLocale loc;
+        if (loc.language() == QLocale::C)
+            loc = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator col(loc);
+        col.setCaseSensitivity(Qt::CaseInsensitive);
+        col.setNumericMode(false);
+        col.setIgnorePunctuation(false);
+        return col;
+    }();
+    return c;
+}
+
+namespace {
+struct TitleKey
+{
+    TId id;
+    QString title;
+    QCollatorSortKey key;
+};
+
+// Proper prefixes first; titles equal ignoring case by the decimal text of their ids.
+bool a2zLess(const TitleKey &a, const TitleKey &b)
+{
+    if (a.title.size() != b.title.size()) {
+        if (a.title.size() < b.title.size() && b.title.startsWith(a.title, Qt::CaseInsensitive))
+            return true;
+        if (b.title.size() < a.title.size() && a.title.startsWith(b.title, Qt::CaseInsensitive))
+            return false;
+    }
+    const int c = a.key.compare(b.key);
+    if (c != 0)
+        return c < 0;
+    if (a.title.compare(b.title, Qt::CaseInsensitive) != 0) // collation-equal but different: keep it stable
+        return a.title.compare(b.title, Qt::CaseInsensitive) < 0;
+    return QString::number(a.id) < QString::number(b.id);
+}
+} // namespace
+
+// ---- counters -------------------------------------------------------------------------------
+
+void TDM::countKWsUsed()
+{
+    const bool home = checkAtHome();
+    for (TKWarrayData &t : m_kws)
+        t.usedCount = t.filteredCount = t.assocCount = t.recBinCount = 0;
+    for (TId ks = 1; ks <= m_highKS; ++ks) {
+        if (!m_kss[size_t(ks)].active)
+            continue;
+        const TKSarrayData &k = m_kss[size_t(ks)];
+        if (k.bmCount == 0) {
+            deleteTagset(ks);
+            continue;
+        }
+        for (TId t : std::as_const(m_ksTags[size_t(ks)])) {
+            if (!checkKWinKWs(t))
+                continue;
+            TKWarrayData &tag = m_kws[size_t(t)];
+            if (k.passesTagFilter) {
+                tag.usedCount += k.bmCount;
+                tag.filteredCount += k.filteredCount;
+            }
+            if (k.assocPass)
+                tag.assocCount += k.assocCount;
+            if (home && k.inRecBin)
+                tag.recBinCount += k.bmCount;
+        }
+    }
+}
+
+void TDM::updateTagsCntrAll()
+{
+    for (TKWarrayData &t : m_kws)
+        t.totalCount = 0;
+    for (TId ks = 1; ks <= m_highKS; ++ks) {
+        if (!m_kss[size_t(ks)].active)
+            continue;
+        const TKSarrayData &k = m_kss[size_t(ks)];
+        if (k.bmCount == 0) {
+            deleteTagset(ks);
+            continue;
+        }
+        if (k.inRecBin)
+            continue;
+        for (TId t : std::as_const(m_ksTags[size_t(ks)]))
+            if (t >= 1 && size_t(t) < m_kws.size())
+                m_kws[size_t(t)].totalCount += k.bmCount;
+    }
+    tagCountsDirty = false;
+}
+
+int TDM::getAnzahlNotAssignedKWs() const
+{
+    int n = 0;
+    for (TId t = 1; t <= m_highKW; ++t) {
+        const TKWarrayData &k = m_kws[size_t(t)];
+        if (k.active && k.usedCount + k.recBinCount == 0)
+            ++n;
+    }
+    return n;
+}
+
+void TDM::deleteNotAssignedKWs()
+{
+    for (TId t = m_highKW; t >= 1; --t) {
+        const TKWarrayData &k = m_kws[size_t(t)];
+        if (k.active && k.usedCount + k.recBinCount == 0)
+            deleteKW(t);
+    }
+}
+
+void TDM::setTagsAvailMode(const TtagZset &set, bool assigning)
+{
+    for (TKWarrayData &t : m_kws)
+        if (t.active)
+            t.availMode = 2;
+    for (const TfilterZeile &row : set.rows)
+        for (TId t : row.tags)
+            if (checkKWinKWs(t))
+                m_kws[size_t(t)].availMode = (assigning && row.partly) ? 1 : 0;
+}
+
+// ---- A to Z ---------------------------------------------------------------------------------
+
+void TDM::buildArrayKWsA2Z()
+{
+    std::vector<TitleKey> keys;
+    keys.reserve(size_t(m_activeKWs));
+    QCollator &col = a2zCollator();
+    for (TId t = 1; t <= m_highKW; ++t)
+        if (m_kws[size_t(t)].active)
+            keys.push_back({t, m_kws[size_t(t)].title, col.sortKey(m_kws[size_t(t)].title)});
+    std::sort(keys.begin(), keys.end(), a2zLess);
+    tagsA2Z.clear();
+    tagsA2Z.reserve(qsizetype(keys.size()));
+    m_a2zRank.assign(m_kws.size(), -1);
+    for (const TitleKey &k : keys) {
+        m_a2zRank[size_t(k.id)] = qint32(tagsA2Z.size());
+        tagsA2Z.append(k.id);
+    }
+    m_a2zRankGen = m_kwGen;
+}
+
+void TDM::sortArrayKWsByKeywordA2Z(TIdList &list) const
+{
+    list.erase(std::remove_if(list.begin(), list.end(), [this](TId t) { return !checkKWinKWs(t); }), list.end());
+    if (m_a2zRankGen == m_kwGen && m_a2zRank.size() == m_kws.size()) {
+        std::stable_sort(
+            list.begin(), list.end(), [this](TId a, TId b) { return m_a2zRank[size_t(a)] < m_a2zRank[size_t(b)]; });
+        return;
+    }
+    std::vector<TitleKey> keys;
+    keys.reserve(size_t(list.size()));
+    QCollator &col = a2zCollator();
+    for (TId t : std::as_const(list))
+        keys.push_back({t, m_kws[size_t(t)].title, col.sortKey(m_kws[size_t(t)].title)});
+    std::stable_sort(keys.begin(), keys.end(), a2zLess);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i] = keys[size_t(i)].id;
+}
+
+TIdList TDM::getSortedTopKWsByA2Z(bool includeRecBin) const
+{
+    TIdList out;
+    for (TId t : tagsA2Z) {
+        if (!checkKWinKWs(t))
+            continue;
+        const TKWarrayData &k = m_kws[size_t(t)];
+        if (k.topTag && (includeRecBin || !k.recBinTag))
+            out.append(t);
+    }
+    return out;
+}
+
+TIdList TDM::getSortedKWsByFirstLetter(QChar letter, int recBinMask, bool markZero, bool markCommon) const
+{
+    TIdList out;
+    bool inRun = false;
+    const QString l = QString(letter).toCaseFolded();
+    for (TId t : tagsA2Z) {
+        if (!checkKWinKWs(t))
+            continue;
+        const TKWarrayData &k = m_kws[size_t(t)];
+        const QString title = k.title.trimmed();
+        if (title.isEmpty())
+            continue;
+        const bool match = QString(title.at(0)).toCaseFolded() == l;
+        if (!match) {
+            if (inRun)
+                break; // the list is sorted: the letter's run is over
+            continue;
+        }
+        inRun = true;
+        if (k.recBinTag && !(recBinMask & 1))
+            continue;
+        const bool mark = (markZero && !k.recBinTag && k.totalCount == 0) || (markCommon && k.common);
+        out.append(mark ? -t : t);
+    }
+    return out;
+}
+
+TIdList TDM::getSortedKWsByFirstLetterReste(
+    const QString &letters, int recBinMask, bool markZero, bool markCommon) const
+{
+    TIdList out;
+    const QString lower = letters.toLower();
+    for (TId t : tagsA2Z) {
+        if (!checkKWinKWs(t))
+            continue;
+        const TKWarrayData &k = m_kws[size_t(t)];
+        const QString title = k.title.trimmed();
+        if (title.isEmpty() || lower.contains(title.at(0).toLower()))
+            continue;
+        if (k.recBinTag && !(recBinMask & 1))
+            continue;
+        const bool mark = (markZero && k.totalCount == 0) || (markCommon && k.common);
+        out.append(mark ? -t : t);
+    }
+    return out;
+}
+
+TIdList TDM::getSortedKWsByAssignDate(int maximum) const
+{
+    // Most recently assigned first; never assigned last; equal dates by id text, the larger first.
+    TIdList ids;
+    for (TId t = 1; t <= m_highKW; ++t)
+        if (m_kws[size_t(t)].active && !m_kws[size_t(t)].recBinTag)
+            ids.append(t);
+    std::sort(ids.begin(), ids.end(), [this](TId a, TId b) {
+        const TDateTime da = m_kws[size_t(a)].assigned, db = m_kws[size_t(b)].assigned;
+        if (da != db)
+            return da > db;
+        return QString::number(a) > QString::number(b);
+    });
+    if (maximum >= 0 && ids.size() > maximum)
+        ids.resize(maximum);
+    return ids;
+}
+
+// ---- associated and common tags -------------------------------------------------------------
+
+TIdList TDM::getTagsAssocToTags(const TIdList &tagsIn, bool includeRecBin) const
+{
+    TIdList out;
+    TIdList tags;
+    for (TId t : tagsIn)
+        if (t >= 1 && !tags.contains(t))
+            tags.append(t);
+    if (tags.isEmpty())
+        return out;
+    auto usable
+        = [this](TId ks) { return checkKSinKSs(ks) && m_kss[size_t(ks)].bmCount > 0 && !m_kss[size_t(ks)].inRecBin; };
+    if (tags.size() == 1) {
+        const TId tag = tags.first();
+        for (TId ks : tagKeysetsRow(tag)) {
+            if (ks < 1 || !usable(ks))
+                continue;
+            for (TId t : m_ksTags[size_t(ks)])
+                if (t != tag)
+                    out.append(t);
+        }
+        return out;
+    }
+    for (TId tag : std::as_const(tags)) {
+        for (TId ks : tagKeysetsRow(tag)) {
+            if (ks < 1 || !usable(ks))
+                continue;
+            const TIdList &row = m_ksTags[size_t(ks)];
+            const bool holdsAll = std::all_of(
+                tags.begin(), tags.end(), [&row](TId g) { return std::binary_search(row.begin(), row.end(), g); });
+            if (!holdsAll)
+                continue;
+            for (TId t : row)
+                if (!tags.contains(t) && checkKWinKWs(t) && (includeRecBin || !m_kws[size_t(t)].recBinTag))
+                    out.append(t);
+        }
+    }
+    return out;
+}
+
+TIdList TDM::uniqueA2Z(const TIdList &ids) const
+{
+    TIdList out;
+    std::vector<bool> seen(m_kws.size(), false);
+    for (TId t : ids) {
+        if (t >= 1 && size_t(t) < seen.size() && !seen[size_t(t)]) {
+            seen[size_t(t)] = true;
+            out.append(t);
+        }
+    }
+    sortArrayKWsByKeywordA2Z(out);
+    return out;
+}
+
+TIdList TDM::getSortedKWsFullyAssoc(const TIdList &tags, bool includeRecBin) const
+{
+    return uniqueA2Z(getTagsAssocToTags(tags, includeRecBin));
+}
+
+int TDM::getSortedTagsAssocToSingleTag(TId tag, bool includeRecBin, TIdList &out) const
+{
+    out = getSortedKWsFullyAssoc({tag}, includeRecBin);
+    return int(out.size());
+}
+
+int TDM::getKSsOfDBselectedBMs(TIdList &out) const
+{
+    out.clear();
+    std::vector<bool> seen(m_kss.size(), false);
+    for (TId b = 1; b <= m_highBM; ++b) {
+        const TBMarrayData &r = m_bms[size_t(b)];
+        if (!r.active || !r.isSelected)
+            continue;
+        const TId ks = r.keysetID;
+        if (ks >= 1 && size_t(ks) < seen.size() && !seen[size_t(ks)]) {
+            seen[size_t(ks)] = true;
+            out.append(ks);
+        }
+    }
+    return int(out.size());
+}
+
+int TDM::getSortedKWsOfBMsByA2Z(const TIdList &keysets, TIdList &out) const
+{
+    TIdList all;
+    for (TId ks : keysets)
+        if (checkKSinKSs(ks))
+            all += m_ksTags[size_t(ks)];
+    out = uniqueA2Z(all);
+    return int(out.size());
+}
+
+void TDM::markMainVTsCommonTags()
+{
+    TIdList shown;
+    for (TId ks = 1; ks <= m_highKS; ++ks)
+        if (m_kss[size_t(ks)].active && m_kss[size_t(ks)].shownInList)
+            shown.append(ks);
+    getKSsCommonKWs(shown);
+}
+
+int TDM::TagsOfKSsToAktAssignTZS(const TIdList &keysets)
+{
+    currentAssignSet.rows.clear();
+    TIdList tags;
+    getSortedKWsOfBMsByA2Z(keysets, tags);
+    const bool several = keysets.size() > 1;
+    for (TId t : std::as_const(tags)) {
+        TfilterZeile z;
+        z.group = TFilterGroup::And;
+        z.tags = {t};
+        z.partly = several && !m_kws[size_t(t)].common;
+        currentAssignSet.rows.append(z);
+    }
+    normalizeTZS(currentAssignSet);
+    return int(tags.size()) - 1;
+}
+
+void TDM::TagsToAktAssignTZS(const TIdList &tags)
+{
+    currentAssignSet.rows.clear();
+    for (TId t : tags) {
+        TfilterZeile z;
+        z.group = TFilterGroup::And;
+        z.tags = {t};
+        currentAssignSet.rows.append(z);
+    }
+    normalizeTZS(currentAssignSet);
+}
+
+// ---- section titles -------------------------------------------------------------------------
+
+void TDM::buildSecTitel(TId ks)
+{
+    if (ks < 1 || size_t(ks) >= m_kss.size())
+        return;
+    TIdList tags = m_ksTags[size_t(ks)];
+    TIdList filterTags;
+    for (const TfilterZeile &row : std::as_const(currentFilterSet.rows))
+        filterTags += row.tags;
+
+    QString binTitle;
+    TIdList top, rest, topUnf, restUnf;
+    for (TId t : std::as_const(tags)) {
+        if (!checkKWinKWs(t))
+            continue;
+        const TKWarrayData &k = m_kws[size_t(t)];
+        const bool inFilter = filterTags.contains(t);
+        if (k.recBinTag) {
+            binTitle = k.title;
+        } else if (k.topTag) {
+            top.append(t);
+            if (!inFilter)
+                topUnf.append(t);
+        } else {
+            rest.append(t);
+            if (!inFilter)
+                restUnf.append(t);
+        }
+    }
+    sortArrayKWsByKeywordA2Z(top);
+    sortArrayKWsByKeywordA2Z(rest);
+    auto joined = [this](const TIdList &ids) {
+        QString s;
+        for (TId t : ids)
+            s += u"+ "_s + m_kws[size_t(t)].title + u" "_s;
+        return s;
+    };
+    QString topText = (binTitle.trimmed().isEmpty() ? QString() : u"+ "_s + binTitle + u" "_s) + joined(top);
+    QString restText = joined(rest);
+    if (topText.isEmpty())
+        restText.remove(0, 2);
+    else
+        topText.remove(0, 2);
+
+    QString topUnfText = topText, restUnfText = restText;
+    if (!currentFilterSet.rows.isEmpty() && !currentFilterSet.complex) {
+        sortArrayKWsByKeywordA2Z(topUnf);
+        sortArrayKWsByKeywordA2Z(restUnf);
+        topUnfText = joined(topUnf);
+        restUnfText = joined(restUnf);
+    }
+    TKSarrayData &r = m_kss[size_t(ks)];
+    if (!r.active)
+        return;
+    r.secTitleTop = topText;
+    r.secTitleRest = restText;
+    r.secTitleTopUnfiltered = topUnfText;
+    r.secTitleRestUnfiltered = restUnfText;
+    r.secTitleCount = r.filteredCount < r.bmCount ? u"(%1 of %2)"_s.arg(r.filteredCount).arg(r.bmCount) : QString();
+}
