@@ -8,10 +8,14 @@ using namespace Qt::StringLiterals;
 TMsgAnswer MessageBoxSink::show(const TMsgRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
+    box.setObjectName(u"zbtMessageBox"_s);
     box.setWindowTitle(u"Zorbith"_s);
     // Parameters come from files and other programs: never interpret them as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(request.text);
+    // The table's line break is CR LF; Qt's is LF.
+    QString text = request.text;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    box.setText(text);
     switch (request.buttons) {
     case TMsgButtons::Ok:
         box.setIcon(QMessageBox::Information);

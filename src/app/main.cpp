@@ -1,56 +1,42 @@
-// Interim start-up: loads the data file and shows its counts until the main window exists.
+// The main routine: the text module, the store and the hidden application form, in this order.
+#include "app/crkApp.h"
+#include "app/crkDM.h"
 #include "app/crkMessageBox.h"
 #include "app/crkMessages.h"
+#include "app/zbtApplication.h"
+#include "platform/zbtPlatform.h"
+#include "platform/zbtTray.h"
 #include "store/crkDB.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLabel>
-#include <QStandardPaths>
-#include <QVBoxLayout>
-#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
-static QString defaultDataFile()
-{
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return base + u"/Zorbith/bookmarks.xzbt"_s;
-}
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TZbtApplication app(argc, argv);
     QApplication::setApplicationName(u"Zorbith"_s);
+    QApplication::setApplicationVersion(QStringLiteral(ZBT_VERSION));
+    QApplication::setWindowIcon(zbtAppIcon());
+    QApplication::setQuitOnLastWindowClosed(false); // the program lives in the notification area
     MessageBoxSink sink;
     Messages::setSink(&sink);
 
-    const QStringList args = QApplication::arguments();
-    const QString file = args.size() > 1 ? args.at(1) : defaultDataFile();
-
+    ToldDM::instance();
     TDM dm;
     dm.templatePath = QApplication::applicationDirPath() + u"/zbtTemplate"_s;
-    QString status;
-    if (QFileInfo(file).isFile()) {
-        const TXmlLoadResult r = dm.xmlLoadData(true, file, kNoId);
-        status = r.ok() ? u"Loaded"_s : u"Could not load: "_s + r.errorText;
-    } else {
-        status = u"No data file yet"_s;
-    }
+    TPlatform platform = makeSystemPlatform();
 
-    QWidget w;
-    w.setObjectName(u"frmMain"_s);
-    w.setWindowTitle(u"Zorbith"_s);
-    auto *layout = new QVBoxLayout(&w);
-    auto *label = new QLabel(&w);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(u"%1\n%2\n\nbookmarks: %3\ntags: %4\nkeysets: %5"_s.arg(QDir::toNativeSeparators(file), status)
-                       .arg(dm.countActiveBMs())
-                       .arg(dm.countActiveKWs())
-                       .arg(dm.countActiveKSs()));
-    layout->addWidget(label);
-    w.resize(480, 200);
-    w.show();
-    return QApplication::exec();
+    TAppEnvironment env;
+    env.params = QApplication::arguments().mid(1);
+    int code = 0;
+    {
+        TfrmApp frmApp(dm, platform, env);
+        if (!frmApp.FormCreate()) {
+            code = frmApp.exitCode();
+        } else {
+            code = QApplication::exec();
+            code = code ? code : frmApp.exitCode();
+        }
+    }
+    Messages::setSink(nullptr);
+    return code;
 }

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: a fixed clock, a message sink that records, a store builder.
 
 #include "app/crkMessages.h"
+#include "app/zbtPaths.h"
 #include "store/crkDB.h"
 
 #include <QDateTime>
@@ -57,3 +58,21 @@ private:
 
 QString readWholeFile(const QString &path);
 bool writeWholeFile(const QString &path, const QByteArray &bytes);
+
+// A file system of named files and folders, for the path rules.
+class FakeFileSystem final : public IFileSystem
+{
+public:
+    bool fileExists(const QString &path) const override { return files.contains(path); }
+    bool dirExists(const QString &path) const override { return dirs.contains(path); }
+    bool makePath(const QString &path) override
+    {
+        if (!canCreate)
+            return false;
+        dirs.insert(path);
+        return true;
+    }
+    QSet<QString> files;
+    QSet<QString> dirs;
+    bool canCreate = true;
+};

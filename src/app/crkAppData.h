@@ -1,0 +1,81 @@
+#pragma once
+// The GUI-free half of the application form TfrmApp: application-wide state and the data file
+// life cycle (LoadData, LoadDataPur, SaveData with its three modes, rotateBackups, backupDataFile, saving on
+// deactivation). TfrmApp owns one and adds the windows, the start-up sequence and shutdown.
+//
+// Deliberately: the data file is never written in place and never through the shared temporary
+// folder. The store goes to a unique temporary file in the target's own folder, which is flushed and synced;
+// the previous file becomes backup 1 (as a hard link or copy, so the target exists at every moment); then the
+// temporary file is renamed over the target, an atomic replace. LastLoadedFile reaches the settings file at
+// once when a load or save changes it.
+
+#include "app/zbtPaths.h"
+#include "store/crkDB.h"
+
+#include <functional>
+
+enum TSaveMode : int { saveNormal = 0, saveImportBackup = 1, saveAutoSave = 2 };
+
+class TAppData
+{
+public:
+    explicit TAppData(TDM &dm);
+    TAppData(const TAppData &) = delete;
+    TAppData &operator=(const TAppData &) = delete;
+
+    TDM &dm() { return m_dm; }
+
+    // ---- application-wide state -------------------------------------------
+    TAppPaths paths; // portableMode, programFolder and the user application data folder
+    bool portableMode() const { return paths.portableMode; }
+    QString settingsPath;
+    bool firstRun = false;
+    bool commandsAccepted = false;
+    bool saveEnabled = false;
+    bool exitSaveDone = false;
+    bool visitsModified = false;
+    bool shutdownDone = false;
+    TDateTime lastSaveTime = 0;
+    TDateTime lastFullSaveTime = 0;
+    // dataModified lives in the store, where the editing operations set it.
+    bool dataModified() const { return m_dm.dataModified; }
+    void setDataModified(bool on) { m_dm.dataModified = on; }
+
+    // ---- busy cursor -----------------------------------------------------------------------------
+    void BeginBusy();
+    void EndBusy();
+    int busyCount() const { return m_busy; }
+    // Called with true by the outermost BeginBusy and false by the matching EndBusy (the GUI sets the cursor).
+    std::function<void(bool busy)> onBusyChanged;
+
+    // ---- paths -------------------------------------------------------------------------------------
+    QString expandAppPath(const QString &p) const { return ::expandAppPath(paths, p); }
+    QString compactAppPath(const QString &p) const { return ::compactAppPath(paths, p); }
+    QString defaultDataFileName() const; // compact form
+    QString newDataFileNameFor(const QString &p) const;
+    // Sets the option LastLoadedFile and, when that changes it, writes it to the settings file at once.
+    void setLastLoadedFile(const QString &compactPath);
+
+    // ---- data file -------------------------------------------------------------------------------
+    int LoadData(const QString &path);
+    int LoadDataPur(const QString &path);
+    bool SaveData(int mode);
+    // Shifts the numbered backups folder+name+suffix+k+ext and (not for ".BackupOnImport") makes the data
+    // file backup 1.
+    bool rotateBackups(const QString &suffix);
+    bool backupDataFile(int reason);
+    // Saving when the application loses the focus.
+    void applicationDeactivated();
+
+    // converts an old binary data file (path) into newPath; set by the tools module when it exists.
+    std::function<void(const QString &path, const QString &newPath)> loadOldVTData;
+
+    // The names the data file life cycle uses, for a data file path (expanded).
+    static QString autoSaveName(const QString &dataFile);
+    static QString backupName(const QString &dataFile, const QString &suffix, int k); // k = 0: no number
+
+private:
+    TDM &m_dm;
+    int m_busy = 0;
+    RealFileSystem m_fs;
+};

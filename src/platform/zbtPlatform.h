@@ -1,0 +1,18 @@
+#pragma once
+// The bundle of operating-system services the application form uses; main() builds the real one, tests a
+// bundle of fakes.
+
+#include "platform/zbtSignals.h"
+#include "platform/zbtSingleInstance.h"
+#include "platform/zbtTray.h"
+
+#include <memory>
+
+struct TPlatform
+{
+    std::unique_ptr<ISingleInstance> instance;
+    std::unique_ptr<ITrayIcon> tray;
+    std::unique_ptr<ITerminationSignals> signalHandler;
+};
+
+TPlatform makeSystemPlatform();

@@ -1,0 +1,422 @@
+// TfrmApp and the instance handling, with fake platform services, offscreen.
+#include "app/crkApp.h"
+#include "app/zbtApplication.h"
+#include "app/zbtOptions.h"
+#include "app/zbtPlacement.h"
+#include "support/zbtFakePlatform.h"
+#include "support/zbtTestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+class tst_crkApp : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstStartAccepted();
+    void firstStartDeclined();
+    void splashDuringStartUp();
+    void secondInstanceHandsOverAndTouchesNothing();
+    void secondInstanceNotTaken();
+    void failedLoadThenExit();
+    void newFileWithCommand();
+    void startCommandDecidesMainWindow_data();
+    void startCommandDecidesMainWindow();
+    void commandsFromSecondInstance();
+    void commandDroppedDuringFirstStartDialog();
+    void signalSavesLikeExit();
+    void signalWithFailedSaveExitsNonZero();
+    void portableMode();
+    void predecessorSettingsOnlyRead();
+    void lastLoadedFileWrittenAtStart();
+    void trayIconAndExit();
+    void helpMissingReportedOnce();
+    void deactivationSaves();
+    void unexpectedErrorText();
+    void windowPlacementRoundTrip();
+
+private:
+    void writeIni(const QByteArray &preferences);
+    QByteArray storeWith(int bookmarks);
+    bool start(const QStringList &params = {}, bool splash = false);
+    QString appData(const QString &rel = {}) const { return m_dir->filePath(u"appdata/"_s + rel); }
+    QString prog(const QString &rel = {}) const { return m_dir->filePath(u"prog/"_s + rel); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeMessages> m_msgs;
+    std::unique_ptr<FakePlatform> m_fp;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TfrmApp> m_app;
+    QStringList m_dialogs;
+    int m_dialogResult = QDialog::Accepted;
+    std::function<void()> m_inDialog;
+};
+
+void tst_crkApp::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QDir(m_dir->path()).mkpath(u"prog"_s);
+    QDir(m_dir->path()).mkpath(u"appdata"_s);
+    m_msgs = std::make_unique<FakeMessages>();
+    m_fp = std::make_unique<FakePlatform>();
+    m_dm = std::make_unique<TDM>();
+    m_dialogs.clear();
+    m_dialogResult = QDialog::Accepted;
+    m_inDialog = nullptr;
+}
+
+void tst_crkApp::cleanup()
+{
+    m_app.reset();
+    m_dm.reset();
+    m_fp.reset();
+    m_msgs.reset();
+    settingsStore().load({});
+    appOptions().reset();
+    m_dir.reset();
+}
+
+void tst_crkApp::writeIni(const QByteArray &preferences)
+{
+    QDir(appData()).mkpath(u"Zorbith"_s);
+    QVERIFY(writeWholeFile(appData(u"Zorbith/Zorbith.ini"_s), "[Preferences]\r\n" + preferences));
+}
+
+QByteArray tst_crkApp::storeWith(int bookmarks)
+{
+    TDM dm;
+    StoreBuilder b(dm);
+    for (int i = 0; i < bookmarks; ++i)
+        b.bm(u"https://e.org/%1"_s.arg(i), {u"t"_s});
+    const QString tmp = m_dir->filePath(u"tmp.xzbt"_s);
+    dm.xmlSaveData(false, tmp);
+    QFile f(tmp);
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    f.remove();
+    return bytes;
+}
+
+bool tst_crkApp::start(const QStringList &params, bool splash)
+{
+    TAppEnvironment env;
+    env.params = params;
+    env.programFolder = prog();
+    env.appDataFolder = appData();
+    env.showSplash = splash;
+    m_app = std::make_unique<TfrmApp>(*m_dm, m_fp->bundle, env);
+    m_app->execDialogHook = [this](QDialog *d) {
+        m_dialogs << d->objectName();
+        if (m_app->data().commandsAccepted)
+            m_dialogs << u"commandsAccepted during dialog!"_s;
+        if (m_inDialog)
+            m_inDialog();
+        return m_dialogResult;
+    };
+    return m_app->FormCreate();
+}
+
+void tst_crkApp::firstStartAccepted()
+{
+    QVERIFY(start());
+    QCOMPARE(m_dialogs, QStringList {u"frmFirstStart"_s});
+    QVERIFY(m_msgs->shown.isEmpty()); // no "not found" on a first start
+    QVERIFY(m_app->data().commandsAccepted);
+    QVERIFY(m_app->frmMain()->isVisible());
+    QCOMPARE(m_app->data().settingsPath, appData(u"Zorbith/Zorbith.ini"_s));
+    m_app->Ende();
+    QVERIFY(m_app->terminating());
+    QCOMPARE(m_app->exitCode(), 0);
+    QVERIFY(QFile::exists(appData(u"Zorbith/bookmarks.xzbt"_s)));
+    const QString ini = readWholeFile(appData(u"Zorbith/Zorbith.ini"_s));
+    QVERIFY(ini.contains(u"\r\nDirectButtonsVisible=False\r\n"_s));
+    QVERIFY(ini.contains(u"\r\nOptionsVersion=2\r\n"_s));
+    QVERIFY(ini.contains(u"\r\nlastLoadedFile="_s + appData(u"Zorbith/bookmarks.xzbt"_s) + u"\r\n"_s));
+}
+
+void tst_crkApp::firstStartDeclined()
+{
+    m_dialogResult = QDialog::Rejected;
+    QVERIFY(!start());
+    QVERIFY(m_app->terminating());
+    QVERIFY(!m_app->data().firstRun);
+    // Ende ran: the settings file and the (empty) data file are written.
+    QVERIFY(QFile::exists(appData(u"Zorbith/Zorbith.ini"_s)));
+    QVERIFY(QFile::exists(appData(u"Zorbith/bookmarks.xzbt"_s)));
+}
+
+void tst_crkApp::splashDuringStartUp()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start({}, true));
+    QVERIFY(m_app->frmAbout());
+    QVERIFY(!m_app->frmAbout()->isVisible());
+    QVERIFY(m_app->frmAbout()->Lbl_Action->text().isEmpty());
+    QVERIFY(!m_app->frmAbout()->Bttn_OK->isHidden());
+    QCOMPARE(m_app->frmAbout()->windowTitle(), u"About Zorbith"_s);
+}
+
+void tst_crkApp::secondInstanceHandsOverAndTouchesNothing()
+{
+    m_fp->instance->primary = false;
+    QVERIFY(!start({u"pzbt:<sp/>"_s}));
+    QCOMPARE(m_app->exitCode(), 0);
+    QCOMPARE(m_fp->instance->sent, QList<QStringList> {{u"pzbt:<sp/>"_s}});
+    QVERIFY(!m_fp->tray->active);
+    QCOMPARE(QDir(appData()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    m_app.reset();
+    QCOMPARE(QDir(appData()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void tst_crkApp::secondInstanceNotTaken()
+{
+    m_fp->instance->primary = false;
+    m_fp->instance->sendResult = false;
+    QTest::ignoreMessage(QtWarningMsg, "Zorbith is running but did not take the parameters");
+    QVERIFY(!start({}));
+    QCOMPARE(m_app->exitCode(), 1);
+}
+
+void tst_crkApp::failedLoadThenExit()
+{
+    const QString data = m_dir->filePath(u"broken.xzbt"_s);
+    QVERIFY(writeWholeFile(data, "<zorbithBookmarks><bookmarks><bookm"));
+    writeIni("lastLoadedFile=" + data.toUtf8() + "\r\n");
+    QVERIFY(start());
+    QVERIFY(m_msgs->keys().contains(u"msgPrblOnLoad-SaveDisabled"_s));
+    QVERIFY(!m_app->data().saveEnabled);
+    m_msgs->shown.clear();
+    m_msgs->answer(TMsgAnswer::Cancel);
+    m_app->Ende();
+    QCOMPARE(m_msgs->keys(), QStringList {u"qCouldNotSaveCloseAnyway"_s});
+    QCOMPARE(m_msgs->shown.at(0).text, u"Could not save data, close anyway?"_s);
+    QCOMPARE(m_msgs->shown.at(0).buttons, TMsgButtons::OkCancel);
+    QVERIFY(!m_app->terminating()); // Cancel keeps the program open
+    m_msgs->answer(TMsgAnswer::Ok);
+    m_app->Ende();
+    QVERIFY(m_app->terminating());
+    QVERIFY(m_app->data().exitSaveDone);
+    m_app.reset();
+    QCOMPARE(readWholeFile(data), u"<zorbithBookmarks><bookmarks><bookm"_s);
+}
+
+void tst_crkApp::newFileWithCommand()
+{
+    const QString data = m_dir->filePath(u"b.xzbt"_s);
+    QVERIFY(writeWholeFile(data, storeWith(2)));
+    writeIni("lastLoadedFile=" + data.toUtf8() + "\r\nShowAtStart=False\r\n");
+    QVERIFY(start({u"-nf"_s, u"pzbt:<sp/>"_s}));
+    QCOMPARE(m_dm->countActiveBMs(), 0); // not loaded
+    QVERIFY(m_app->frmMain()->isVisible()); // with -nf the result counts as 2
+    QVERIFY(m_app->data().saveEnabled);
+}
+
+void tst_crkApp::startCommandDecidesMainWindow_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("no command, ShowAtStart") << QByteArray() << QStringList() << true;
+    QTest::newRow("no command, not ShowAtStart") << QByteArray("ShowAtStart=NO\r\n") << QStringList() << false;
+    QTest::newRow("blank command") << QByteArray("ShowAtStart=N\r\n") << QStringList {u"pzbt:  "_s} << false;
+    QTest::newRow("sp") << QByteArray() << QStringList {u"pzbt:<sp/>"_s} << false;
+    QTest::newRow("to") << QByteArray() << QStringList {u"pzbt:<to url=\"x\"/>"_s} << false;
+    QTest::newRow("sm") << QByteArray("ShowAtStart=False\r\n") << QStringList {u"pzbt:%3Csm/%3E"_s} << true;
+}
+
+void tst_crkApp::startCommandDecidesMainWindow()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, params);
+    QFETCH(bool, visible);
+    writeIni(ini);
+    QVERIFY(start(params));
+    QCOMPARE(m_app->frmMain()->isVisible(), visible);
+}
+
+void tst_crkApp::commandsFromSecondInstance()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    QVERIFY(!m_app->frmMain()->isVisible());
+    m_fp->instance->receive({u"pzbt:<sp/>"_s, u"second"_s}); // two parameters: nothing
+    m_fp->instance->receive({});
+    m_fp->instance->receive({u"hello"_s});
+    QVERIFY(!m_app->frmMain()->isVisible());
+    m_fp->instance->receive({u"pzbt:%3Csm%20FilterTab=%22Props%22/%3E"_s});
+    QVERIFY(m_app->frmMain()->isVisible());
+}
+
+void tst_crkApp::commandDroppedDuringFirstStartDialog()
+{
+    bool shownInDialog = false;
+    m_inDialog = [&] {
+        m_fp->instance->receive({u"pzbt:<sp/>"_s});
+        shownInDialog = m_app->frmMain()->isVisible();
+    };
+    QVERIFY(start());
+    QVERIFY(shownInDialog); // dropped, and the main window brought up
+    QCOMPARE(m_dialogs, QStringList {u"frmFirstStart"_s});
+}
+
+void tst_crkApp::signalSavesLikeExit()
+{
+    const QString data = m_dir->filePath(u"b.xzbt"_s);
+    QVERIFY(writeWholeFile(data, storeWith(2)));
+    writeIni("lastLoadedFile=" + data.toUtf8() + "\r\nShowAtStart=False\r\n");
+    QVERIFY(start());
+    QVERIFY(m_fp->signalHandler->installed);
+    StoreBuilder(*m_dm).bm(u"https://added.org"_s);
+    m_app->data().setDataModified(true);
+    m_msgs->shown.clear();
+    m_fp->signalHandler->raise(SIGTERM);
+    QVERIFY(m_app->terminating());
+    QCOMPARE(m_app->exitCode(), 0);
+    QVERIFY(readWholeFile(data).contains(u"https://added.org"_s));
+    QVERIFY(QFile::exists(TAppData::backupName(data, u".BackupOnSave"_s, 1)));
+    m_fp->signalHandler->raise(SIGINT); // a second signal changes nothing
+    QCOMPARE(m_app->exitCode(), 0);
+}
+
+void tst_crkApp::signalWithFailedSaveExitsNonZero()
+{
+    const QString data = m_dir->filePath(u"broken.xzbt"_s);
+    QVERIFY(writeWholeFile(data, "<zorbithBookmarks><bookm"));
+    writeIni("lastLoadedFile=" + data.toUtf8() + "\r\nShowAtStart=False\r\n");
+    QVERIFY(start());
+    Messages::takeShown();
+    m_msgs->shown.clear();
+    m_fp->signalHandler->raise(SIGHUP);
+    QVERIFY(m_app->terminating());
+    QCOMPARE(m_app->exitCode(), 1);
+    // No questions that nobody can answer, and no message box: the log sink took what was shown.
+    for (const TMsgRequest &r : Messages::takeShown())
+        QCOMPARE(r.buttons, TMsgButtons::Ok);
+    QVERIFY(m_msgs->shown.isEmpty());
+    QCOMPARE(readWholeFile(data), u"<zorbithBookmarks><bookm"_s);
+    Messages::setSink(m_msgs.get());
+}
+
+void tst_crkApp::portableMode()
+{
+    QVERIFY(start({u"-p"_s}));
+    QCOMPARE(m_app->data().settingsPath, prog(u"Zorbith.ini"_s));
+    QVERIFY(!QDir(appData(u"Zorbith"_s)).exists());
+    m_app->Ende();
+    QVERIFY(QFile::exists(prog(u"bookmarks.xzbt"_s)));
+    QVERIFY(readWholeFile(prog(u"Zorbith.ini"_s)).contains(u"\r\nlastLoadedFile=[AppPath]\\bookmarks.xzbt\r\n"_s));
+}
+
+void tst_crkApp::predecessorSettingsOnlyRead()
+{
+    QDir(appData()).mkpath(u"crannock"_s);
+    const QByteArray crk
+        = "[Preferences]\r\nShowAtStart=N\r\nNumberOfBackupCopies=7\r\n[frmMain]\r\nBMsSortColumn=2\r\n";
+    QVERIFY(writeWholeFile(appData(u"crannock/crannock.ini"_s), crk));
+    m_msgs->answer(TMsgAnswer::Yes);
+    QVERIFY(start());
+    QCOMPARE(m_msgs->keys().value(0), u"qUseSettingsFromCrk"_s);
+    QVERIFY(m_dialogs.isEmpty()); // not a first start
+    QCOMPARE(readOptionInt(u"NumberOfBackupCopies"_s, 0), 7);
+    QVERIFY(!m_app->frmMain()->isVisible());
+    QCOMPARE(settingsStore().path(), appData(u"Zorbith/Zorbith.ini"_s));
+    m_app->Ende();
+    QCOMPARE(readWholeFile(appData(u"crannock/crannock.ini"_s)), QString::fromUtf8(crk));
+    const QString own = readWholeFile(appData(u"Zorbith/Zorbith.ini"_s));
+    QVERIFY(own.contains(u"\r\nNumberOfBackupCopies=7\r\n"_s));
+    QVERIFY(own.contains(u"\r\nShowAtStart=False\r\n"_s));
+    QVERIFY(!own.contains(u"BMsSortColumn"_s)); // window placements come from the own file
+}
+
+void tst_crkApp::lastLoadedFileWrittenAtStart()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(writeWholeFile(appData(u"Zorbith/bookmarks.xzbt"_s), storeWith(1)));
+    // No LastLoadedFile yet: the default name is made unique, so point at the file explicitly.
+    writeIni("ShowAtStart=False\r\nlastLoadedFile=" + appData(u"Zorbith/bookmarks.xzbt"_s).toUtf8() + "\r\n");
+    QVERIFY(start());
+    QCOMPARE(m_dm->countActiveBMs(), 1);
+    // Loading elsewhere (the Load command) changes it and it is on disk before any Exit.
+    const QString other = m_dir->filePath(u"other.xzbt"_s);
+    QVERIFY(writeWholeFile(other, storeWith(3)));
+    m_app->data().LoadData(other);
+    QVERIFY(readWholeFile(appData(u"Zorbith/Zorbith.ini"_s)).contains(u"lastLoadedFile="_s + other));
+}
+
+void tst_crkApp::trayIconAndExit()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    QVERIFY(m_fp->tray->active);
+    QCOMPARE(m_fp->tray->hint, u"Zorbith"_s);
+    QVERIFY(m_fp->tray->menu);
+    auto *exit = m_fp->tray->menu->findChild<QAction *>(u"MnIt_Exit"_s);
+    QVERIFY(exit);
+    QCOMPARE(exit->text(), u"Exit"_s);
+    m_fp->tray->click();
+    QVERIFY(m_app->frmMain()->isVisible());
+    exit->trigger();
+    QVERIFY(m_app->terminating());
+    QVERIFY(!m_fp->tray->active);
+}
+
+void tst_crkApp::helpMissingReportedOnce()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    m_msgs->shown.clear();
+    m_app->showHelp(1234);
+    m_app->showHelp();
+    QCOMPARE(m_msgs->keys(), QStringList {u"MsgDateiNotFound"_s});
+    QVERIFY(m_msgs->shown.at(0).text.contains(u"zbtHelp.chm"_s));
+}
+
+void tst_crkApp::deactivationSaves()
+{
+    FakeClock clock;
+    const QString data = m_dir->filePath(u"b.xzbt"_s);
+    QVERIFY(writeWholeFile(data, storeWith(2)));
+    writeIni("lastLoadedFile=" + data.toUtf8() + "\r\nShowAtStart=False\r\n");
+    QVERIFY(start());
+    m_app->data().setDataModified(true);
+    m_app->applicationDeactivated();
+    QVERIFY(QFile::exists(TAppData::autoSaveName(data)));
+    QVERIFY(!m_app->data().dataModified());
+}
+
+void tst_crkApp::unexpectedErrorText()
+{
+    QCOMPARE(TZbtApplication::unexpectedErrorText(u"boom"_s),
+        u"Sorry, there is an unexpected internal error:\r\n(boom)\r\nYou may want to use the backup data file"_s);
+    QTest::ignoreMessage(QtCriticalMsg, "Unexpected internal error: boom");
+    TZbtApplication::reportUnexpectedError(u"boom"_s);
+    TZbtApplication::reportUnexpectedError(u"Cannot focus a disabled or invisible window"_s);
+    QCOMPARE(m_msgs->keys(), QStringList {u"unexpectedInternalError"_s});
+}
+
+void tst_crkApp::windowPlacementRoundTrip()
+{
+    settingsStore().clear();
+    QWidget w;
+    QVERIFY(!restoreWindowPlacement(&w, u"frmMain"_s));
+    w.setGeometry(40, 50, 640, 380);
+    saveWindowPlacement(&w, u"frmMain"_s);
+    QCOMPARE(settingsStore().readInteger(u"frmMain\\Width"_s, 0), 640);
+    QWidget v;
+    QVERIFY(restoreWindowPlacement(&v, u"frmMain"_s));
+    QCOMPARE(v.geometry().size(), QSize(640, 380));
+    settingsStore().clear();
+}
+
+QTEST_MAIN(tst_crkApp)
+#include "tst_crkApp.moc"
