@@ -1,9 +1,12 @@
 #include "zbt/zbtCli.h"
 
+#include "app/crkAppData.h"
 #include "app/crkMessages.h"
+#include "app/zbtOptions.h"
 #include "store/crkDB.h"
 #include "zbt/zbtCli_import.h"
 
+#include <QCollatorSortKey>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -55,7 +58,9 @@ void usage(FILE *err)
     std::fputs("usage: zbt [--cancel] info FILE\n"
                "       zbt [--cancel] resave FILE OUT\n"
                "       zbt [--cancel] list FILE [--and TAG]... [--or TAG]... [--not TAG]... [--home]\n"
-               "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count]\n",
+               "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count] [--sections]\n"
+               "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
+               "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n",
         err);
 }
 
@@ -84,6 +89,7 @@ struct ListOptions
     QList<QPair<TFilterGroup, QString>> tags;
     bool home = false;
     bool count = false;
+    bool sections = false;
     bool searchGiven = false;
     QString search;
     bool wordsOnly = false;
@@ -140,6 +146,8 @@ bool parseListOptions(const QStringList &args, ListOptions &o, FILE *err)
             o.home = true;
         } else if (a == u"--count"_s) {
             o.count = true;
+        } else if (a == u"--sections"_s) {
+            o.sections = true;
         } else if (a.startsWith(u"--"_s) || !o.file.isEmpty()) {
             std::fprintf(err, "zbt: unexpected argument: %s\n", qUtf8Printable(a));
             return false;
@@ -195,10 +203,8 @@ int runList(const QStringList &args, FILE *out, FILE *err)
         return 0;
     }
     QHash<TId, QByteArray> ksTags;
-    for (TId bm = 1; bm < dm.countBMslots(); ++bm) {
+    auto writeBookmark = [&](TId bm) {
         const TBMarrayData &b = dm.BM(bm);
-        if (!b.active || !b.passesFilter)
-            continue;
         auto it = ksTags.find(b.keysetID);
         if (it == ksTags.end()) {
             TIdList tags = dm.getKWsOfKSconst(b.keysetID);
@@ -210,6 +216,180 @@ int runList(const QStringList &args, FILE *out, FILE *err)
         }
         const QByteArray line = b.url.toUtf8() + '\t' + b.title.toUtf8() + '\t' + *it + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    };
+    if (!o.sections) {
+        for (TId bm = 1; bm < dm.countBMslots(); ++bm)
+            if (dm.BM(bm).active && dm.BM(bm).passesFilter)
+                writeBookmark(bm);
+        return 0;
+    }
+    // Grouped as the main list shows them: one section per keyset, sections by their titles A to Z.
+    dm.buildArrayKWsA2Z();
+    dm.countKWsUsed();
+    std::vector<TIdList> byKS(size_t(dm.countKSslots()));
+    for (TId bm = 1; bm < dm.countBMslots(); ++bm) {
+        const TBMarrayData &b = dm.BM(bm);
+        if (b.active && b.passesFilter && b.keysetID >= 1 && b.keysetID < dm.countKSslots())
+            byKS[size_t(b.keysetID)].append(bm);
+    }
+    struct Section
+    {
+        TId ks;
+        QString title;
+        QCollatorSortKey key;
+    };
+    std::vector<Section> sections;
+    for (TId ks = 1; ks < dm.countKSslots(); ++ks) {
+        if (byKS[size_t(ks)].isEmpty())
+            continue;
+        dm.buildSecTitel(ks);
+        const QString title = dm.KS(ks).secTitleTop + dm.KS(ks).secTitleRest;
+        sections.push_back({ks, title, a2zCollator().sortKey(title)});
+    }
+    std::stable_sort(sections.begin(), sections.end(), [](const Section &a, const Section &b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.ks < b.ks;
+    });
+    for (const Section &sec : sections) {
+        QString head = u"## "_s + sec.title.trimmed();
+        if (!dm.KS(sec.ks).secTitleCount.isEmpty())
+            head += u' ' + dm.KS(sec.ks).secTitleCount;
+        const QByteArray line = head.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), out);
+        for (TId bm : std::as_const(byKS[size_t(sec.ks)]))
+            writeBookmark(bm);
+    }
+    return 0;
+}
+
+// Home filter run and counting, then one tag per line: title, totalCount, usedCount.
+int runTags(const QStringList &args, FILE *out, FILE *err)
+{
+    QString file, order = u"a2z"_s;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--order"_s && i + 1 < args.size())
+            order = args[++i];
+        else if (!args[i].startsWith(u"--"_s) && file.isEmpty())
+            file = args[i];
+        else {
+            usage(err);
+            return 2;
+        }
+    }
+    if (file.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    dm.setAktFilterSet(dm.emptyTagSet, true);
+    dm.searchState.filterText.clear();
+    dm.FilterText2List();
+    dm.filterDBarrayKSsByFilterSet();
+    dm.buildArrayKWsA2Z();
+    dm.filterDBarrayBMs(false);
+    dm.countKWsUsed();
+    dm.filterKSsAfterBMfilter();
+    dm.updateTagsCntrAll();
+
+    TIdList ids;
+    if (order == u"a2z"_s) {
+        ids = dm.tagsA2Z;
+    } else if (order == u"top"_s) {
+        ids = dm.getSortedTopKWsByA2Z(true);
+        for (TId t : std::as_const(dm.tagsA2Z))
+            if (!dm.KW(t).topTag)
+                ids.append(t);
+    } else if (order == u"assigned"_s) {
+        ids = dm.getSortedKWsByAssignDate(std::numeric_limits<int>::max());
+    } else if (order.startsWith(u"assoc:"_s)) {
+        const QString name = order.mid(6);
+        const TId tag = dm.arrayLocateKWinKWs(name);
+        if (tag == kNoId) {
+            std::fprintf(err, "zbt: unknown tag: %s\n", qUtf8Printable(name));
+            return 1;
+        }
+        dm.getSortedTagsAssocToSingleTag(tag, false, ids);
+    } else {
+        std::fprintf(err, "zbt: unknown order: %s\n", qUtf8Printable(order));
+        return 2;
+    }
+    for (TId t : std::as_const(ids)) {
+        const TKWarrayData &k = dm.KW(t);
+        const QByteArray line = k.title.toUtf8() + '\t' + QByteArray::number(k.totalCount) + '\t'
+            + QByteArray::number(k.usedCount) + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    }
+    return 0;
+}
+
+// Adds or removes a tag on the bookmarks with the given addresses and saves the file safely.
+int runTag(const QStringList &args, FILE *err)
+{
+    QString file, addName, removeName;
+    QStringList urls;
+    bool create = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--add"_s && hasValue)
+            addName = args[++i];
+        else if (a == u"--remove"_s && hasValue)
+            removeName = args[++i];
+        else if (a == u"--url"_s && hasValue)
+            urls << args[++i];
+        else if (a == u"--create"_s)
+            create = true;
+        else if (!a.startsWith(u"--"_s) && file.isEmpty())
+            file = a;
+        else {
+            usage(err);
+            return 2;
+        }
+    }
+    if (file.isEmpty() || addName.isEmpty() == removeName.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    const QString name = addName.isEmpty() ? removeName : addName;
+    TId tag = dm.arrayLocateKWinKWs(name.trimmed());
+    if (tag == kNoId && !(create && !addName.isEmpty())) {
+        std::fprintf(err, "zbt: unknown tag: %s\n", qUtf8Printable(name));
+        return 1;
+    }
+    TIdList ids;
+    for (const QString &u : std::as_const(urls)) {
+        const TId bm = dm.locateURL(u);
+        if (bm == kNoId) {
+            std::fprintf(err, "zbt: unknown address: %s\n", qUtf8Printable(u));
+            return 1;
+        }
+        ids.append(bm);
+    }
+    if (tag == kNoId) {
+        tag = dm.newKW(name, false, false, nowDate(), 0, 0, {});
+        if (tag == kNoId) {
+            std::fprintf(err, "zbt: not a tag name: \"%s\"\n", qUtf8Printable(name));
+            return 1;
+        }
+    }
+    if (!ids.isEmpty()) {
+        if (addName.isEmpty())
+            dm.addRemoveKWfromBMs(0, tag, ids);
+        else
+            dm.addRemoveKWfromBMs(tag, 0, ids);
+    }
+    // The data file life cycle's save: temporary file beside it, backups rotated, atomic replace.
+    TAppData data(dm);
+    writeOption(u"LastLoadedFile"_s, QFileInfo(file).absoluteFilePath());
+    data.saveEnabled = true;
+    if (!data.SaveData(saveNormal)) {
+        std::fprintf(err, "zbt: %s: could not save\n", qUtf8Printable(file));
+        return 1;
     }
     return 0;
 }
@@ -242,6 +422,10 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
     }
     if (cmd == u"list"_s)
         return runList(args, out, err);
+    if (cmd == u"tags"_s)
+        return runTags(args, out, err);
+    if (cmd == u"tag"_s)
+        return runTag(args, err);
     if (cmd == u"resave"_s && args.size() == 2) {
         if (!load(dm, args[0], err))
             return 1;

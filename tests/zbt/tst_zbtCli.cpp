@@ -1,6 +1,7 @@
 // The command-line tool, run as users run it.
 #include "zbtTestSupport.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +76,52 @@ private Q_SLOTS:
         QCOMPARE(again.code, 0);
         QCOMPARE(again.out, u"bookmarks: 3\ntags: 2\nkeysets: 3\nfilterSets: 1\nassignSets: 1\n"_s);
         QVERIFY(again.err.isEmpty());
+    }
+
+    void tagsAndSections()
+    {
+        const QString f = m_dir.filePath(u"s.xzbt"_s);
+        QVERIFY(writeWholeFile(f,
+            "<zorbithBookmarks><header><title>Zorbith data file</title></header><tags>"
+            "<tag id=\"1\"><title>web</title></tag><tag id=\"2\"><title>Art</title><top/></tag>"
+            "<tag id=\"3\"><title>zen</title><assigned>2020-01-01</assigned></tag></tags><bookmarks>"
+            "<bookmark href=\"http://a/\"><title>A</title><tag>1</tag><tag>3</tag></bookmark>"
+            "<bookmark href=\"http://b/\"><title>B</title><tag>2</tag></bookmark>"
+            "<bookmark href=\"http://c/\"><title>C</title><tag>1</tag><tag>3</tag></bookmark>"
+            "<bookmark href=\"http://d/\"><title>D</title></bookmark></bookmarks></zorbithBookmarks>"));
+        Run r = zbt({u"tags"_s, f});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"Art\t1\t1\nweb\t2\t2\nzen\t2\t2\n"_s);
+        QCOMPARE(zbt({u"tags"_s, f, u"--order"_s, u"top"_s}).out, u"Art\t1\t1\nweb\t2\t2\nzen\t2\t2\n"_s);
+        QCOMPARE(zbt({u"tags"_s, f, u"--order"_s, u"assigned"_s}).out.split(u'\n').first(), u"zen\t2\t2"_s);
+        QCOMPARE(zbt({u"tags"_s, f, u"--order"_s, u"assoc:WEB"_s}).out, u"zen\t2\t2\n"_s);
+        QCOMPARE(zbt({u"tags"_s, f, u"--order"_s, u"assoc:nope"_s}).code, 1);
+
+        r = zbt({u"list"_s, f, u"--sections"_s, u"--search"_s, u"a"_s, u"--in"_s, u"title"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"## web + zen (1 of 2)\nhttp://a/\tA\tweb+zen\n"_s);
+        r = zbt({u"list"_s, f, u"--sections"_s});
+        QCOMPARE(r.out.count(u"## "_s), 3);
+        QVERIFY(r.out.startsWith(u"## \nhttp://d/"_s)); // the untagged section sorts first
+        QVERIFY(r.out.indexOf(u"## Art"_s) < r.out.indexOf(u"## web + zen"_s));
+    }
+
+    void tagCommand()
+    {
+        const QString f = m_dir.filePath(u"t.xzbt"_s);
+        QVERIFY(writeWholeFile(f, kFile));
+        const QString before = readWholeFile(f);
+        // Unknown tag or address: an error, the file untouched.
+        QCOMPARE(zbt({u"tag"_s, f, u"--add"_s, u"new"_s, u"--url"_s, u"http://1/"_s}).code, 1);
+        QCOMPARE(zbt({u"tag"_s, f, u"--add"_s, u"b"_s, u"--url"_s, u"http://nope/"_s}).code, 1);
+        QCOMPARE(readWholeFile(f), before);
+
+        QCOMPARE(zbt({u"tag"_s, f, u"--add"_s, u"new"_s, u"--create"_s, u"--url"_s, u"HTTP://1"_s}).code, 0);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"new"_s}).out, u"http://1/\t(http://1/)\ta+new\n"_s);
+        QVERIFY(QFileInfo::exists(m_dir.filePath(u"t.BackupOnSave1.xzbt"_s))); // the previous file kept
+        QCOMPARE(
+            zbt({u"tag"_s, f, u"--remove"_s, u"A"_s, u"--url"_s, u"http://1/"_s, u"--url"_s, u"http://2/"_s}).code, 0);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"a"_s, u"--count"_s}).out, u"0\n"_s);
     }
 
     void errors_data()
