@@ -557,6 +557,8 @@ void TDM::DatenTabulaRasa()
     savedFilterSets.clear();
     savedAssignSets.clear();
     tagsA2Z.clear();
+    m_a2zRank.clear();
+    ++m_kwGen;
     clearFilterCaches();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -137,6 +138,9 @@ void TDM::setTagsAvailMode(const TtagZset &set, bool assigning)
 
 void TDM::buildArrayKWsA2Z()
 {
+    // Nothing that decides the order changed since the last build (titles change through setKWtitle).
+    if (m_a2zRankGen == m_kwGen && m_a2zRank.size() == m_kws.size() && tagsA2Z.size() == m_activeKWs)
+        return;
     std::vector<TitleKey> keys;
     keys.reserve(size_t(m_activeKWs));
     QCollator &col = a2zCollator();
@@ -387,58 +391,87 @@ void TDM::buildSecTitel(TId ks)
 {
     if (ks < 1 || size_t(ks) >= m_kss.size())
         return;
-    TIdList tags = m_ksTags[size_t(ks)];
-    TIdList filterTags;
-    for (const TfilterZeile &row : std::as_const(currentFilterSet.rows))
-        filterTags += row.tags;
-
+    TKSarrayData &r = m_kss[size_t(ks)];
+    if (!r.active)
+        return;
+    // Small fixed buffers: this runs for every shown section on every update.
+    QVarLengthArray<TId, 16> top, rest, topUnf, restUnf;
+    const TtagZset &filter = currentFilterSet;
+    auto inFilter = [&filter](TId t) {
+        for (const TfilterZeile &row : filter.rows)
+            if (row.tags.contains(t))
+                return true;
+        return false;
+    };
     QString binTitle;
-    TIdList top, rest, topUnf, restUnf;
-    for (TId t : std::as_const(tags)) {
+    for (TId t : std::as_const(m_ksTags[size_t(ks)])) {
         if (!checkKWinKWs(t))
             continue;
         const TKWarrayData &k = m_kws[size_t(t)];
-        const bool inFilter = filterTags.contains(t);
         if (k.recBinTag) {
             binTitle = k.title;
         } else if (k.topTag) {
             top.append(t);
-            if (!inFilter)
+            if (!inFilter(t))
                 topUnf.append(t);
         } else {
             rest.append(t);
-            if (!inFilter)
+            if (!inFilter(t))
                 restUnf.append(t);
         }
     }
-    sortArrayKWsByKeywordA2Z(top);
-    sortArrayKWsByKeywordA2Z(rest);
-    auto joined = [this](const TIdList &ids) {
-        QString s;
-        for (TId t : ids)
-            s += u"+ "_s + m_kws[size_t(t)].title + u" "_s;
-        return s;
+    const bool ranked = m_a2zRankGen == m_kwGen && m_a2zRank.size() == m_kws.size();
+    auto sortA2Z = [&](QVarLengthArray<TId, 16> &ids) {
+        if (ids.size() < 2)
+            return;
+        if (ranked) {
+            std::sort(
+                ids.begin(), ids.end(), [this](TId a, TId b) { return m_a2zRank[size_t(a)] < m_a2zRank[size_t(b)]; });
+            return;
+        }
+        TIdList l(ids.begin(), ids.end());
+        sortArrayKWsByKeywordA2Z(l);
+        std::copy(l.begin(), l.end(), ids.begin());
     };
-    QString topText = (binTitle.trimmed().isEmpty() ? QString() : u"+ "_s + binTitle + u" "_s) + joined(top);
-    QString restText = joined(rest);
+    auto joined = [this](const QVarLengthArray<TId, 16> &ids, QString &s) {
+        qsizetype len = s.size();
+        for (TId t : ids)
+            len += m_kws[size_t(t)].title.size() + 3;
+        s.reserve(len);
+        for (TId t : ids) {
+            s += u"+ ";
+            s += m_kws[size_t(t)].title;
+            s += u' ';
+        }
+    };
+    sortA2Z(top);
+    sortA2Z(rest);
+    QString topText, restText;
+    if (!binTitle.trimmed().isEmpty())
+        topText = u"+ "_s + binTitle + u" "_s;
+    joined(top, topText);
+    joined(rest, restText);
     if (topText.isEmpty())
         restText.remove(0, 2);
     else
         topText.remove(0, 2);
 
-    QString topUnfText = topText, restUnfText = restText;
-    if (!currentFilterSet.rows.isEmpty() && !currentFilterSet.complex) {
-        sortArrayKWsByKeywordA2Z(topUnf);
-        sortArrayKWsByKeywordA2Z(restUnf);
-        topUnfText = joined(topUnf);
-        restUnfText = joined(restUnf);
+    if (!filter.rows.isEmpty() && !filter.complex) {
+        sortA2Z(topUnf);
+        sortA2Z(restUnf);
+        QString topUnfText, restUnfText;
+        joined(topUnf, topUnfText);
+        joined(restUnf, restUnfText);
+        r.secTitleTopUnfiltered = std::move(topUnfText);
+        r.secTitleRestUnfiltered = std::move(restUnfText);
+    } else {
+        r.secTitleTopUnfiltered = topText;
+        r.secTitleRestUnfiltered = restText;
     }
-    TKSarrayData &r = m_kss[size_t(ks)];
-    if (!r.active)
-        return;
-    r.secTitleTop = topText;
-    r.secTitleRest = restText;
-    r.secTitleTopUnfiltered = topUnfText;
-    r.secTitleRestUnfiltered = restUnfText;
-    r.secTitleCount = r.filteredCount < r.bmCount ? u"(%1 of %2)"_s.arg(r.filteredCount).arg(r.bmCount) : QString();
+    r.secTitleTop = std::move(topText);
+    r.secTitleRest = std::move(restText);
+    if (r.filteredCount < r.bmCount)
+        r.secTitleCount = u"(%1 of %2)"_s.arg(r.filteredCount).arg(r.bmCount);
+    else
+        r.secTitleCount.clear();
 }
