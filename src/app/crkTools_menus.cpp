@@ -1,6 +1,7 @@
 #include "app/crkTools_menus.h"
 
 #include "app/crkTools.h"
+#include "app/zbtOptions.h"
 
 #include <QAction>
 #include <QCollator>
@@ -151,6 +152,18 @@ int AddMenuItemsTags(const TDM &dm, const TIdList &tags, bool limit, bool boldTo
         pass(0);
     }
     return count;
+}
+
+TMenuOptions menuOptionsFromSettings()
+{
+    return {readOptionBool(u"TopKWSBoldInMenus"_s, true), readOptionBool(u"UseSpaltenInA2ZMenus"_s, false)};
+}
+
+QString getA2ZLetters(int n, int buttonCount)
+{
+    const QString name = (buttonCount == 12 ? u"CharacterGroup"_s : u"A2ZMenuCharacter"_s) + QString::number(n);
+    const QVariant v = readOption(name, QVariant());
+    return v.isValid() ? v.toString() : u"?"_s;
 }
 
 QString normalizeMenuLetters(const QString &letters)

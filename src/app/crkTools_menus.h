@@ -42,5 +42,11 @@ int AddMenuItemsTags(const TDM &dm, const TIdList &tags, bool limit, bool boldTo
 int AddMenuItemsA2Z(const TDM &dm, const QString &letters, bool rest, QMenu *popup, QMenu *parent, int kind,
     int recBinMask, bool markZero, bool markCommon, const TMenuOptions &options);
 
+// The menu options as stored.
+TMenuOptions menuOptionsFromSettings();
+// The letters of A-Z button n (1-based): "CharacterGroup"n with a 12-button bar, else "A2ZMenuCharacter"n;
+// "?" when the option is missing.
+QString getA2ZLetters(int n, int buttonCount);
+
 // The letters with ";" dropped, sorted in the locale's order ignoring case; duplicates stay.
 QString normalizeMenuLetters(const QString &letters);

@@ -2,6 +2,7 @@
 #include "zbtTestSupport.h"
 
 #include "app/crkTools_menus.h"
+#include "app/zbtOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +93,10 @@ private Q_SLOTS:
 
     void letters()
     {
+        QCOMPARE(getA2ZLetters(1, 26), u"a;ä"_s);
+        QCOMPARE(getA2ZLetters(99, 26), u"?"_s);
+        QVERIFY(!getA2ZLetters(1, 12).isEmpty());
+        QVERIFY(getA2ZLetters(1, 12) != u"?"_s);
         QCOMPARE(normalizeMenuLetters(u"ab;ä"_s), u"aäb"_s);
         QCOMPARE(normalizeMenuLetters(u"bBa;"_s).toLower(), u"abb"_s);
     }
