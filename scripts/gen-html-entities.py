@@ -49,4 +49,36 @@ out.append('int htmlEntityCount()')
 out.append('{')
 out.append('    return int(std::size(kEntities));')
 out.append('}')
+out.append('')
+# One name per code point for writing, from the old set every reader knows; others get numeric references.
+best = {}
+for n in names:
+    v = table[n + ';']
+    if len(v) != 1 or n not in legacy:
+        continue
+    cp = ord(v)
+    key = (0 if n in legacy else 1, len(n), n.lower() != n, n)
+    if cp not in best or key < best[cp][0]:
+        best[cp] = (key, n)
+out.append('namespace {')
+out.append('struct EntityName')
+out.append('{')
+out.append('    char32_t cp;')
+out.append('    const char *name;')
+out.append('};')
+out.append('// Sorted by code point.')
+out.append('// clang-format off')
+out.append('constexpr EntityName kNames[] = {')
+for cp in sorted(best):
+    out.append('    {0x%X, "%s"},' % (cp, best[cp][1]))
+out.append('};')
+out.append('// clang-format on')
+out.append('} // namespace')
+out.append('')
+out.append('const char *htmlEntityNameFor(char32_t cp)')
+out.append('{')
+out.append('    const auto it = std::lower_bound(std::begin(kNames), std::end(kNames), cp,')
+out.append('        [](const EntityName &e, char32_t c) { return e.cp < c; });')
+out.append('    return it != std::end(kNames) && it->cp == cp ? it->name : nullptr;')
+out.append('}')
 print('\n'.join(out))

@@ -103,3 +103,5 @@ QString htmlToPlainText(QByteArrayView bytes, bool utf8);
 // the search to the references that may stand without ";".
 bool lookupHtmlEntity(std::string_view name, bool legacyOnly, char32_t &cp1, char32_t &cp2);
 int htmlEntityCount();
+// The name to write for a code point (without "&" and ";") from the set every reader knows, or nullptr.
+const char *htmlEntityNameFor(char32_t cp);

@@ -3,11 +3,13 @@
 #include "app/crkAppData.h"
 #include "app/crkMessages.h"
 #include "app/zbtOptions.h"
+#include "importexport/zbtExport.h"
 #include "store/crkDB.h"
 #include "zbt/zbtCli_import.h"
 
-#include <QCollatorSortKey>
+#include <QDate>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -60,7 +62,9 @@ void usage(FILE *err)
                "       zbt [--cancel] list FILE [--and TAG]... [--or TAG]... [--not TAG]... [--home]\n"
                "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count] [--sections]\n"
                "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
-               "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n",
+               "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n"
+               "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
+               "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n",
         err);
 }
 
@@ -162,14 +166,9 @@ bool parseListOptions(const QStringList &args, ListOptions &o, FILE *err)
     return true;
 }
 
-int runList(const QStringList &args, FILE *out, FILE *err)
+// Loads the file and runs the filters of the options; returns the exit code on failure, else -1.
+int loadAndFilter(TDM &dm, const ListOptions &o, int &passing, FILE *err)
 {
-    ListOptions o;
-    if (!parseListOptions(args, o, err)) {
-        usage(err);
-        return 2;
-    }
-    TDM dm;
     if (!load(dm, o.file, err))
         return 1;
 
@@ -195,8 +194,22 @@ int runList(const QStringList &args, FILE *out, FILE *err)
 
     // The update cycle outside the Properties tab.
     dm.filterDBarrayKSsByFilterSet();
-    const int n = dm.filterDBarrayBMs(false);
+    passing = dm.filterDBarrayBMs(false);
     dm.filterKSsAfterBMfilter();
+    return -1;
+}
+
+int runList(const QStringList &args, FILE *out, FILE *err)
+{
+    ListOptions o;
+    if (!parseListOptions(args, o, err)) {
+        usage(err);
+        return 2;
+    }
+    TDM dm;
+    int n = 0;
+    if (const int rc = loadAndFilter(dm, o, n, err); rc >= 0)
+        return rc;
 
     if (o.count) {
         std::fprintf(out, "%d\n", n);
@@ -224,40 +237,63 @@ int runList(const QStringList &args, FILE *out, FILE *err)
         return 0;
     }
     // Grouped as the main list shows them: one section per keyset, sections by their titles A to Z.
-    dm.buildArrayKWsA2Z();
     dm.countKWsUsed();
-    std::vector<TIdList> byKS(size_t(dm.countKSslots()));
-    for (TId bm = 1; bm < dm.countBMslots(); ++bm) {
-        const TBMarrayData &b = dm.BM(bm);
-        if (b.active && b.passesFilter && b.keysetID >= 1 && b.keysetID < dm.countKSslots())
-            byKS[size_t(b.keysetID)].append(bm);
-    }
-    struct Section
-    {
-        TId ks;
-        QString title;
-        QCollatorSortKey key;
-    };
-    std::vector<Section> sections;
-    for (TId ks = 1; ks < dm.countKSslots(); ++ks) {
-        if (byKS[size_t(ks)].isEmpty())
+    for (const TListRow &row : defaultListRows(dm, true)) {
+        if (!row.section) {
+            writeBookmark(row.id);
             continue;
-        dm.buildSecTitel(ks);
-        const QString title = dm.KS(ks).secTitleTop + dm.KS(ks).secTitleRest;
-        sections.push_back({ks, title, a2zCollator().sortKey(title)});
-    }
-    std::stable_sort(sections.begin(), sections.end(), [](const Section &a, const Section &b) {
-        const int c = a.key.compare(b.key);
-        return c != 0 ? c < 0 : a.ks < b.ks;
-    });
-    for (const Section &sec : sections) {
-        QString head = u"## "_s + sec.title.trimmed();
-        if (!dm.KS(sec.ks).secTitleCount.isEmpty())
-            head += u' ' + dm.KS(sec.ks).secTitleCount;
+        }
+        QString head = u"## "_s + QString(dm.KS(row.id).secTitleTop + dm.KS(row.id).secTitleRest).trimmed();
+        if (!dm.KS(row.id).secTitleCount.isEmpty())
+            head += u' ' + dm.KS(row.id).secTitleCount;
         const QByteArray line = head.toUtf8() + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), out);
-        for (TId bm : std::as_const(byKS[size_t(sec.ks)]))
-            writeBookmark(bm);
+    }
+    return 0;
+}
+
+// The passing bookmarks as a Netscape-format file (sections as folders) or as a tags-as-text file.
+int runExport(const QStringList &argsIn, FILE *err)
+{
+    QStringList args;
+    QString html, tagsAsText;
+    bool ascii = false;
+    for (qsizetype i = 0; i < argsIn.size(); ++i) {
+        const QString &a = argsIn[i];
+        if (a == u"--html"_s && i + 1 < argsIn.size())
+            html = argsIn[++i];
+        else if (a == u"--tags-as-text"_s && i + 1 < argsIn.size())
+            tagsAsText = argsIn[++i];
+        else if (a == u"--ascii"_s)
+            ascii = true;
+        else
+            args << a;
+    }
+    ListOptions o;
+    if (html.isEmpty() == tagsAsText.isEmpty() || !parseListOptions(args, o, err) || o.count || o.sections) {
+        usage(err);
+        return 2;
+    }
+    TDM dm;
+    int n = 0;
+    if (const int rc = loadAndFilter(dm, o, n, err); rc >= 0)
+        return rc;
+    if (!tagsAsText.isEmpty()) {
+        const TXmlSaveResult r = dm.xmlSaveData(true, tagsAsText);
+        if (!r.ok) {
+            std::fprintf(err, "zbt: %s: %s\n", qUtf8Printable(tagsAsText), qUtf8Printable(r.errorText));
+            return 1;
+        }
+        return 0;
+    }
+    dm.countKWsUsed();
+    TExportOptions eo;
+    eo.utf8 = !ascii;
+    eo.dateText = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    QString why;
+    if (!writeNetscapeExport(dm, defaultListRows(dm, true), eo, html, &why)) {
+        std::fprintf(err, "zbt: %s: %s\n", qUtf8Printable(html), qUtf8Printable(why));
+        return 1;
     }
     return 0;
 }
@@ -424,6 +460,8 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
         return runList(args, out, err);
     if (cmd == u"tags"_s)
         return runTags(args, out, err);
+    if (cmd == u"export"_s)
+        return runExport(args, err);
     if (cmd == u"tag"_s)
         return runTag(args, err);
     if (cmd == u"resave"_s && args.size() == 2) {
