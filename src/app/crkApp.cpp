@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSessionManager>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -116,6 +117,8 @@ TfrmApp::~TfrmApp()
     EndeAktionen();
     if (!m_data.exitSaveDone && m_startupDone)
         m_data.SaveData(saveNormal);
+    delete m_main.data();
+    delete m_about.data();
     if (g_frmApp == this)
         g_frmApp = nullptr;
 }
@@ -524,17 +527,20 @@ void TfrmApp::EndeAktionen()
         return;
     m_endeAktionenDone = true;
     m_data.shutdownDone = true;
-    // [later: free the tools module and the browser tools.] The about window:
-    delete m_about;
+    // The windows are hidden here and freed when the form is destroyed: EndeAktionen may run inside an
+    // event loop of one of them (a signal arriving while a question is open), which must not lose its window.
+    // [later: free the tools module and the browser tools.]
+    if (m_about)
+        m_about->hide();
     // [later: AccessTriangle placement saved if shown, then freed.] [later: the same for the main
     // window.] [later: the same for the bookmark properties dialog.]
-    delete m_main;
+    if (m_main)
+        m_main->hide();
     if (settingsStore().isModified() && !settingsStore().isReadOnly())
         settingsStore().save();
     // [The remaining dialogs are freed here.]
     if (m_platform.tray)
         m_platform.tray->deactivate();
-    QCoreApplication::processEvents();
 }
 
 void TfrmApp::shutdownUnattended(int reason)
@@ -555,5 +561,7 @@ void TfrmApp::quitWith(int code)
 {
     m_exitCode = code;
     m_terminating = true;
-    QCoreApplication::exit(code);
+    // Ends every running event loop; with none running (start-up) main() sees terminating() instead.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
 }

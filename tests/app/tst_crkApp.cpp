@@ -1,5 +1,6 @@
 // TfrmApp and the instance handling, with fake platform services, offscreen.
 #include "app/crkApp.h"
+#include "app/crkMessageBox.h"
 #include "app/zbtApplication.h"
 #include "app/zbtOptions.h"
 #include "app/zbtPlacement.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void deactivationSaves();
     void unexpectedErrorText();
     void windowPlacementRoundTrip();
+    void signalWhileQuestionOpen(); // last: it ends the event loops
 
 private:
     void writeIni(const QByteArray &preferences);
@@ -416,6 +419,34 @@ void tst_crkApp::windowPlacementRoundTrip()
     QVERIFY(restoreWindowPlacement(&v, u"frmMain"_s));
     QCOMPARE(v.geometry().size(), QSize(640, 380));
     settingsStore().clear();
+}
+
+void tst_crkApp::signalWhileQuestionOpen()
+{
+    // Exit asks qCouldNotSaveCloseAnyway in a real message box over the main window; SIGTERM arrives while
+    // it is open: the program closes without questions and exits 1, and nothing is freed under the box.
+    const QString data = m_dir->filePath(u"broken.xzbt"_s);
+    QVERIFY(writeWholeFile(data, "<zorbithBookmarks><bookm"));
+    writeIni("lastLoadedFile=" + data.toUtf8() + "\r\n");
+    QVERIFY(start());
+    m_app->frmMain()->show();
+    QApplication::setActiveWindow(m_app->frmMain());
+    QTRY_COMPARE(QApplication::activeWindow(), m_app->frmMain());
+    MessageBoxSink boxes;
+    Messages::setSink(&boxes);
+    bool boxSeen = false;
+    QTimer::singleShot(50, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        boxSeen = box && box->parentWidget() == m_app->frmMain();
+        m_fp->signalHandler->raise(SIGTERM);
+    });
+    m_app->Ende();
+    QVERIFY(boxSeen);
+    QVERIFY(m_app->terminating());
+    QCOMPARE(m_app->exitCode(), 1);
+    QCOMPARE(readWholeFile(data), u"<zorbithBookmarks><bookm"_s);
+    m_app.reset();
+    Messages::setSink(nullptr);
 }
 
 QTEST_MAIN(tst_crkApp)
