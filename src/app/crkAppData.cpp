@@ -86,7 +86,7 @@ int TAppData::LoadData(const QString &pathIn)
 {
     QString path = pathIn.trimmed().isEmpty() ? defaultDataFileName() : pathIn;
     QString expanded = expandAppPath(path);
-    const QString autoSave = autoSaveName(expanded);
+    const QString autoSave = autoSaveName(SafeFile::resolveLinks(expanded));
 
     if (QFileInfo::exists(autoSave)) {
         bool restore = false;
@@ -100,9 +100,8 @@ int TAppData::LoadData(const QString &pathIn)
         }
         if (restore) {
             QString why;
-            if (!SafeFile::linkOrCopy(autoSave, expanded, &why))
-                qWarning(
-                    "Could not restore %s from the autosave file: %s", qUtf8Printable(expanded), qUtf8Printable(why));
+            if (!SafeFile::linkOrCopy(autoSave, SafeFile::resolveLinks(expanded), &why))
+                qWarning("Could not restore %s from the autosave file: %s", qUtf8Printable(expanded), qUtf8Printable(why));
         }
     }
 
@@ -177,7 +176,7 @@ int TAppData::LoadDataPur(const QString &path)
 
 bool TAppData::rotateBackups(const QString &suffix)
 {
-    const QString dataFile = expandAppPath(defaultDataFileName());
+    const QString dataFile = SafeFile::resolveLinks(expandAppPath(defaultDataFileName()));
     const int n = readOptionInt(u"NumberOfBackupCopies"_s, 3);
     bool ok = true;
     if (QFileInfo::exists(backupName(dataFile, suffix, 1))) {
@@ -197,7 +196,7 @@ bool TAppData::rotateBackups(const QString &suffix)
 
 bool TAppData::backupDataFile(int reason)
 {
-    const QString dataFile = expandAppPath(defaultDataFileName());
+    const QString dataFile = SafeFile::resolveLinks(expandAppPath(defaultDataFileName()));
     const TSplitName s = splitFileName(dataFile);
     if (!QFileInfo(s.folder).isDir()) {
         showText1(u"msgCouldNotSaveDirNotFound"_s, QDir::toNativeSeparators(s.folder));
@@ -215,7 +214,8 @@ bool TAppData::SaveData(int mode)
     BeginBusy();
     exitSaveDone = false;
     const QString compactTarget = defaultDataFileName();
-    const QString target = expandAppPath(compactTarget);
+    // A data file that is a symbolic link: the file it points to is replaced, with the backups beside it.
+    const QString target = SafeFile::resolveLinks(expandAppPath(compactTarget));
     const TSplitName s = splitFileName(target);
 
     if (!QFileInfo(s.folder).isDir()) {

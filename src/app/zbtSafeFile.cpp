@@ -41,6 +41,15 @@ QString errnoText()
 
 namespace SafeFile {
 
+QString resolveLinks(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isSymLink())
+        return path;
+    const QString target = fi.canonicalFilePath();
+    return target.isEmpty() ? fi.symLinkTarget() : target;
+}
+
 QString createTempBeside(const QString &target, QString *error)
 {
     const QFileInfo fi(target);
@@ -107,8 +116,9 @@ bool replaceAtomically(const QString &source, const QString &target, QString *er
     return true;
 }
 
-bool writeAtomically(const QString &target, const QByteArray &bytes, QString *error)
+bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QString *error)
 {
+    const QString target = resolveLinks(linkOrTarget);
     const QString tmpName = createTempBeside(target, error);
     if (tmpName.isEmpty())
         return false;

@@ -7,6 +7,9 @@
 #include <QString>
 
 namespace SafeFile {
+// The file a path finally names: a symbolic link is followed, so that saving replaces the file it points
+// to and not the link itself. Other paths come back unchanged.
+QString resolveLinks(const QString &path);
 // A fresh, unique temporary name in the folder of target ("<folder>/.<name>.XXXXXX.tmp"); the file is
 // created empty with owner-only permissions. Empty on failure (error says why).
 QString createTempBeside(const QString &target, QString *error = nullptr);

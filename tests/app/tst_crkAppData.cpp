@@ -46,6 +46,7 @@ private Q_SLOTS:
     void predecessorXmlTakeOver();
     void portableSavesCompactPath();
     void busyIsNested();
+    void symlinkedDataFileStaysALink();
     void faultUnwritableFolder();
     void faultDiskFull();
     void faultKilledDuringSave();
@@ -434,6 +435,22 @@ void tst_crkAppData::busyIsNested()
     m_app->EndBusy();
     QCOMPARE(m_app->busyCount(), 0);
     QCOMPARE(calls, QList<bool>({true, false}));
+}
+
+void tst_crkAppData::symlinkedDataFileStaysALink()
+{
+    QDir(m_dir->path()).mkpath(u"real"_s);
+    const QString real = m_dir->filePath(u"real/bookmarks.xzbt"_s);
+    QVERIFY(writeWholeFile(real, savedStore(1)));
+    const QString link = m_dir->filePath(u"link.xzbt"_s);
+    QVERIFY(QFile::link(real, link));
+    writeOption(u"LastLoadedFile"_s, link);
+    QCOMPARE(m_app->LoadDataPur(link), 1);
+    StoreBuilder(*m_dm).bm(u"https://two.org"_s);
+    QVERIFY(m_app->SaveData(saveNormal));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(readWholeFile(real).contains(u"https://two.org"_s));
+    QVERIFY(QFile::exists(m_dir->filePath(u"real/bookmarks.BackupOnSave1.xzbt"_s)));
 }
 
 // ---- fault injection in a child process ---------------------------------------------------------------
