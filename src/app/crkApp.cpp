@@ -212,8 +212,8 @@ bool TfrmApp::FormCreate()
     if (m_data.firstRun && !firstStart())
         return false;
 
-    // 15. [later: buildArrayKWsA2Z once the store has it.] [later: AccessTriangle visible :=
-    //     option ShowAccessTriangle.]
+    // 15. The A-to-Z array of the loaded tags. [later: AccessTriangle visible := option ShowAccessTriangle.]
+    m_dm.buildArrayKWsA2Z();
 
     // 16. The start command decides the main window.
     applyStartCommand();
