@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 
 "$(pwd)/scripts/install-deps.sh"
 
+# Compiler cache entries shared between clones of the repository in different folders.
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
+
 dir=build
 opts=()
 if [ "${1:-}" = "--asan" ]; then
