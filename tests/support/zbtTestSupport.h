@@ -76,3 +76,12 @@ public:
     QSet<QString> dirs;
     bool canCreate = true;
 };
+
+// A program run to its end: exit code (-1 timed out, -2 crashed), standard output and error as UTF-8.
+struct ProgramRun
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+ProgramRun runProgram(const QString &program, const QStringList &args, int timeoutMs = 60000);
