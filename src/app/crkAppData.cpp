@@ -101,7 +101,8 @@ int TAppData::LoadData(const QString &pathIn)
         if (restore) {
             QString why;
             if (!SafeFile::linkOrCopy(autoSave, SafeFile::resolveLinks(expanded), &why))
-                qWarning("Could not restore %s from the autosave file: %s", qUtf8Printable(expanded), qUtf8Printable(why));
+                qWarning(
+                    "Could not restore %s from the autosave file: %s", qUtf8Printable(expanded), qUtf8Printable(why));
         }
     }
 

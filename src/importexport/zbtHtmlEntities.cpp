@@ -2276,7 +2276,7 @@ constexpr EntityName kNames[] = {
 
 const char *htmlEntityNameFor(char32_t cp)
 {
-    const auto it = std::lower_bound(std::begin(kNames), std::end(kNames), cp,
-        [](const EntityName &e, char32_t c) { return e.cp < c; });
+    const auto it = std::lower_bound(
+        std::begin(kNames), std::end(kNames), cp, [](const EntityName &e, char32_t c) { return e.cp < c; });
     return it != std::end(kNames) && it->cp == cp ? it->name : nullptr;
 }
