@@ -390,7 +390,8 @@ TXmlSaveResult TDM::xmlSaveData(bool tagsAsText, const QString &fileName)
     }
 
     Writer w;
-    w.out.reserve(size_t(countActiveBMs()) * 300 + 4096);
+    // Generous: growing a buffer of hundreds of megabytes copies it.
+    w.out.reserve(size_t(countActiveBMs()) * 512 + size_t(countActiveKWs()) * 160 + 4096);
     w.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     w.out += kEol;
 
