@@ -95,7 +95,7 @@ void TfrmImport::buildForm()
     Lbl_ImportSource = label(Pnl_Import, u"Lbl_ImportSource"_s);
     Edit_ImportSourcePfad = new QLineEdit(Pnl_Import);
     Edit_ImportSourcePfad->setObjectName(u"Edit_ImportSourcePfad"_s);
-    Edit_ImportSourcePfad->setMinimumWidth(420);
+    Edit_ImportSourcePfad->setMinimumWidth(Edit_ImportSourcePfad->fontMetrics().averageCharWidth() * 80);
     LMDDckBttn_ImportSourcePfad = new QToolButton(Pnl_Import);
     LMDDckBttn_ImportSourcePfad->setObjectName(u"LMDDckBttn_ImportSourcePfad"_s);
     Lbl_ImportSource->setBuddy(Edit_ImportSourcePfad);
@@ -108,8 +108,7 @@ void TfrmImport::buildForm()
     Memo_AutoSearch = new QPlainTextEdit(Pnl_Import);
     Memo_AutoSearch->setObjectName(u"Memo_AutoSearch"_s);
     Memo_AutoSearch->setReadOnly(true);
-    Memo_AutoSearch->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo_AutoSearch->setFixedHeight(Memo_AutoSearch->fontMetrics().lineSpacing() * 5 + 12);
+    Memo_AutoSearch->setFixedHeight(Memo_AutoSearch->fontMetrics().lineSpacing() * 6 + 12);
     Memo_AutoSearch->hide();
     Lbl_addKW = label(Pnl_Import, u"Lbl_addKW"_s);
     Edit_addKW = new QLineEdit(Pnl_Import);
@@ -142,6 +141,9 @@ void TfrmImport::buildForm()
     Lbl_ImportStatus = label(Pnl_Import, u"Lbl_ImportStatus"_s);
     Lbl_ImportStatus->setTextFormat(Qt::PlainText);
     Lbl_ImportStatus->setWordWrap(true);
+    // Room for two lines, so the window does not jump when an import ends.
+    Lbl_ImportStatus->setMinimumHeight(Lbl_ImportStatus->fontMetrics().lineSpacing() * 2);
+    Lbl_ImportStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Bttn_Importieren = button(Pnl_Import, u"Bttn_Importieren"_s);
     Bttn_Importieren->setDefault(true);
