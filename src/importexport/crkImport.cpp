@@ -316,6 +316,7 @@ void TfrmImport::Bttn_ImportierenClick()
     case TImportStatus::Aborted:
     case TImportStatus::ReadError:
         m_dataChanged = true;
+        m_data.dm().tagCountsDirty = true;
         break;
     default:
         break;

@@ -329,7 +329,9 @@ void tst_crkImport::netscapeImportShowsStatistics()
     QCOMPARE(bookmarksByUrl(before).keys(), QStringList {u"https://known.example/"_s});
 
     // The same file again: nothing new, the bookmarks that carry more tags than the source gives count as merged.
+    m_dm->tagCountsDirty = false;
     m_dlg->Bttn_Importieren->click();
+    QVERIFY(m_dm->tagCountsDirty); // the tag lists recount
     QCOMPARE(
         texts(m_dlg->statistikValues), (QStringList {u"6"_s, u"0"_s, u"2"_s, u"4"_s, u"0"_s, u"2"_s, u"0"_s, u"0"_s}));
     QCOMPARE(bookmarksByUrl(*m_dm).size(), 4);
@@ -425,6 +427,7 @@ void tst_crkImport::failedBackupImportsNothing()
     else
         m_app->saveEnabled = false;
     StoreBuilder(*m_dm).bm(u"https://known.example/"_s, {u"Old"_s});
+    m_dm->tagCountsDirty = false;
     const TId highestTag = m_dm->getHighestAktivKWid();
     const QString source = writeTemp(m_dir->path(), u"bookmarks.html"_s, kNetscape);
     show(TImportSource::Netscape);
@@ -440,6 +443,7 @@ void tst_crkImport::failedBackupImportsNothing()
     QCOMPARE(tagId(*m_dm, u"fromFirefox"_s), kNoId);
     QCOMPARE(texts(m_dlg->statistikValues), QStringList(8, u"0"_s));
     QVERIFY(!m_dlg->dataChanged());
+    QVERIFY(!m_dm->tagCountsDirty);
     QVERIFY(m_dlg->Bttn_Importieren->isEnabled() && m_dlg->Bttn_Close->isEnabled());
     QVERIFY(!m_dlg->Bttn_Abort->isEnabled());
 }
