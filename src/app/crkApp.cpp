@@ -7,6 +7,7 @@
 #include "app/crkTools_localize.h"
 #include "app/zbtOptions.h"
 #include "app/zbtProtocol.h"
+#include "importexport/crkImport.h"
 #include "platform/zbtDesktop.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
@@ -296,13 +297,19 @@ void TfrmApp::createWindows()
     // [later: bookmark properties TfrmBMprops]
     // [later: tag properties TfrmKWprops]
     // [later: preferences TfrmPreferences]
-    // [later: import TfrmImport]
+    m_import = new TfrmImport(m_data, this);
+    QCoreApplication::processEvents();
     // [later: browser details TfrmBrowserDetails]
     // [later: wait-for-browser TfrmWait4Br]
     // [later: tag set properties TfrmTSprops]
     // [later: bookmarklets TfrmBMlets]
     // [later: select tags TfrmSelectTags]
     // [later: browser icons]
+}
+
+TfrmImport *TfrmApp::frmImport() const
+{
+    return m_import;
 }
 
 void TfrmApp::registerHotKeys()

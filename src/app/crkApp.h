@@ -16,6 +16,7 @@
 #include <functional>
 
 class TfrmAbout;
+class TfrmImport;
 struct TPlatform;
 
 // What the start-up reads from outside the program; main() fills it from the process, tests with folders
@@ -86,6 +87,7 @@ public:
     // Windows created by the start-up; later issues add theirs (see createWindows).
     TfrmAbout *frmAbout() const { return m_about; }
     QWidget *frmMain() const { return m_main; }
+    TfrmImport *frmImport() const;
     QMenu *trayMenu() const { return m_trayMenu; }
 
     // Called by the platform when the application loses the focus.
@@ -125,5 +127,6 @@ private:
 
     QPointer<TfrmAbout> m_about;
     QPointer<QWidget> m_main;
+    QPointer<TfrmImport> m_import;
     QPointer<QMenu> m_trayMenu;
 };

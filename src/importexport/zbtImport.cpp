@@ -71,9 +71,11 @@ QString qtFileFilter(const QString &filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // The patterns in the description ("HTML files (*.htm, *.html)") go; other parentheses
+        // ("Zorbith format (TagsAsText) (*.xml)") stay.
         QString desc = parts[i].trimmed();
-        const qsizetype paren = desc.indexOf(QLatin1Char('('));
-        if (paren > 0)
+        const qsizetype paren = desc.lastIndexOf(QLatin1Char('('));
+        if (paren > 0 && desc.endsWith(QLatin1Char(')')) && desc.indexOf(QLatin1Char('*'), paren) > 0)
             desc = desc.left(paren).trimmed();
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString &p : patterns) {

@@ -1,5 +1,5 @@
 #pragma once
-// The GUI-free side of the import (Parts 6.1, 6.2): source types and their texts, the statistics, the shared
+// The GUI-free side of the import: source types and their texts, the statistics, the shared
 // conversions, the common start and the readers for Netscape bookmark files (type 2) and the program's own
 // data files and tags-as-text files (type 5). The dialog TfrmImport and the command-line tool both drive a
 // TImportRun; the run reports progress through a callback and stops at its abort flag, once per item.

@@ -4,6 +4,7 @@
 #include "app/zbtApplication.h"
 #include "app/zbtOptions.h"
 #include "app/zbtPlacement.h"
+#include "importexport/crkImport.h"
 #include "support/zbtFakePlatform.h"
 #include "support/zbtTestSupport.h"
 
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void lastLoadedFileWrittenAtStart();
     void trayIconAndExit();
     void helpMissingReportedOnce();
+    void importDialogOfTheApplication();
     void deactivationSaves();
     void unexpectedErrorText();
     void windowPlacementRoundTrip();
@@ -382,6 +384,24 @@ void tst_crkApp::helpMissingReportedOnce()
     m_app->showHelp();
     QCOMPARE(m_msgs->keys(), QStringList {u"MsgDateiNotFound"_s});
     QVERIFY(m_msgs->shown.at(0).text.contains(u"zbtHelp.chm"_s));
+}
+
+void tst_crkApp::importDialogOfTheApplication()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    m_dialogs.clear();
+    TfrmImport *dlg = m_app->frmImport();
+    QVERIFY(dlg);
+    QCOMPARE(dlg->parent(), m_app.get());
+    // The import commands run the application's one dialog through execModal.
+    TImportSource shownType = TImportSource::Netscape;
+    m_inDialog = [&] { shownType = dlg->importType(); };
+    m_dialogResult = QDialog::Rejected;
+    QVERIFY(!runImportDialog(m_app->frmMain(), m_app->data(), TImportSource::OwnFile));
+    QCOMPARE(m_dialogs, QStringList {u"frmImport"_s});
+    QCOMPARE(shownType, TImportSource::OwnFile);
+    QVERIFY(m_app->data().commandsAccepted);
 }
 
 void tst_crkApp::deactivationSaves()

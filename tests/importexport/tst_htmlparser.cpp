@@ -1,4 +1,4 @@
-// The HTML tag scanner and the text conversions of the HTML imports (Parts 6.1, 6.2).
+// The HTML tag scanner and the text conversions of the HTML imports.
 #include "importexport/zbtHtmlParser.h"
 
 #include <QTest>

@@ -303,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(importSourceInfo(TImportSource::OwnFile).defaultFileName, u"bookmarks.xzbt"_s);
         QCOMPARE(qtFileFilter(getText(u"txtFileFilterHTML"_s)), u"HTML files (*.htm *.html)"_s);
         QCOMPARE(qtFileFilter(importSourceInfo(TImportSource::OwnFile).fileFilter),
-            u"Zorbith files (*.xzbt);;crannock files (*.xcrk);;Zorbith format (*.xml);;All files (*)"_s);
+            u"Zorbith files (*.xzbt);;crannock files (*.xcrk);;Zorbith format (TagsAsText) (*.xml);;All files (*)"_s);
         QCOMPARE(netscapeBrowserEntries(), (QStringList {u"Firefox"_s, u"Mozilla (Netscape/Seamonkey)"_s}));
         QCOMPARE(defaultAdditionalTag(TImportSource::Netscape), u"fromFirefox"_s);
         QCOMPARE(defaultAdditionalTag(TImportSource::Netscape, u"Mozilla (Netscape/Seamonkey)"_s),

@@ -365,7 +365,7 @@ private Q_SLOTS:
         }
     }
 
-    // ---- edge cases of Parts 6.1 and 6.2 --------------------------------------------------
+    // ---- edge cases of the import and the Netscape reader ----------------------------------------
 
     void existingAddressGetsTheNewTagsAndLeavesTheRecycleBin()
     {
