@@ -157,6 +157,7 @@ public:
     TagSortMode sortMode() const { return m_sortFilterMode.sortMode; }
     int visibleA2ZButtons() const { return m_visibleA2ZButtons; }
     int a2zGroupCount() const { return m_a2zGroups; }
+    int a2zButtonHeight() const { return m_a2zButtonHeight; }
     TId recycleBinTagID() const { return m_recycleBinTagID; }
     bool lockedByRecycleBin() const { return m_lockedByRecycleBin; }
     bool assignPossible() const { return m_assignPossible; }
