@@ -129,20 +129,26 @@ TframeTags::TframeTags(TDM &dm, QWidget *parent)
     // Header of the extended tab's frames.
     Pnl_Header = new QWidget(this);
     Pnl_Header->setObjectName(u"Pnl_Header"_s);
-    Lbl_Header = new QLabel(Pnl_Header);
-    Lbl_Header->setObjectName(u"Lbl_Header"_s);
-    QFont bold = Lbl_Header->font();
-    bold.setBold(true);
-    Lbl_Header->setFont(bold);
+    // One caption per extended mode; Initialisieren shows the frame's own.
+    auto *headerLayout = new QHBoxLayout(Pnl_Header);
+    headerLayout->setContentsMargins(2, 0, 0, 0);
+    for (const QString &name : {u"Lbl_HeaderAND"_s, u"Lbl_HeaderOR"_s, u"Lbl_HeaderNOT"_s}) {
+        auto *l = new QLabel(Pnl_Header);
+        l->setObjectName(name);
+        QFont bold = l->font();
+        bold.setBold(true);
+        l->setFont(bold);
+        l->hide();
+        headerLayout->addWidget(l, 1);
+        m_headerLabels.push_back(l);
+    }
+    Lbl_Header = m_headerLabels.front();
     SpdBttn_Clr = new QToolButton(Pnl_Header);
     SpdBttn_Clr->setObjectName(u"SpdBttn_Clr"_s);
     SpdBttn_Clr->setText(u"Clr"_s);
     SpdBttn_Clr->setAutoRaise(true);
     SpdBttn_Clr->setFocusPolicy(Qt::NoFocus);
     connect(SpdBttn_Clr, &QToolButton::clicked, this, &TframeTags::clearGroup);
-    auto *headerLayout = new QHBoxLayout(Pnl_Header);
-    headerLayout->setContentsMargins(2, 0, 0, 0);
-    headerLayout->addWidget(Lbl_Header, 1);
     headerLayout->addWidget(SpdBttn_Clr);
 
     VTselectedTags = new TTagListView(dm, this);
@@ -265,10 +271,10 @@ void TframeTags::Initialisieren(TagsFrameMode mode, TagsFrameHost host)
 
     const bool extended = mode == tfmFilterAND || mode == tfmFilterOR || mode == tfmFilterNOT;
     Pnl_Header->setVisible(extended);
-    if (extended) {
-        static const char16_t *const keys[] = {u"txtFilterHeaderAND", u"txtFilterHeaderOR", u"txtFilterHeaderNOT"};
-        Lbl_Header->setText(getText(QString::fromUtf16(keys[mode - tfmFilterAND])));
-    }
+    for (size_t i = 0; i < m_headerLabels.size(); ++i)
+        m_headerLabels[i]->setVisible(extended && int(i) == mode - tfmFilterAND);
+    if (extended)
+        Lbl_Header = m_headerLabels[size_t(mode - tfmFilterAND)];
     Pnl_NewTag->hide();
     TabSet_Sort->setVisible(!isFilterMode());
     const auto behaviour = isFilterMode() ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems;

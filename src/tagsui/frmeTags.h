@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -190,7 +191,7 @@ public:
     TTagListView *VTselectedTags = nullptr;
     TTagListView *VTavailTags = nullptr;
     QWidget *Pnl_Header = nullptr;
-    QLabel *Lbl_Header = nullptr;
+    QLabel *Lbl_Header = nullptr; // the caption of this frame's mode (Lbl_HeaderAND, Lbl_HeaderOR, Lbl_HeaderNOT)
     QToolButton *SpdBttn_Clr = nullptr;
     QTabBar *TabSet_Sort = nullptr;
     QWidget *Pnl_NewTag = nullptr;
@@ -258,6 +259,7 @@ private:
     bool m_assignPossible = true;
     bool m_initialised = false;
     QWidget *m_lists = nullptr;
+    std::vector<QLabel *> m_headerLabels;
     QPointer<TTagListView> m_lastFocusedList;
     TId m_lastFocusedTagID = kNoId;
     QFont m_listFont;

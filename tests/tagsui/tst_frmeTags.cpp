@@ -143,6 +143,7 @@ private Q_SLOTS:
     void a2zMenusOfDialogFrames();
     void keysAndJumpIn();
     void selectedListHeight();
+    void emptyStore();
     void dragCarriesTheFocusedTag();
     void storedColours_data();
     void storedColours();
@@ -175,6 +176,10 @@ void tst_frmeTags::rowsByModeAndFilter_data()
                               << QStringList {};
     QTest::newRow("home assign") << u"home"_s << int(tfmAssign) << assignAll << QStringList {};
     QTest::newRow("home select") << u"home"_s << int(tfmSelect) << assignAll << QStringList {};
+    QTest::newRow("select with special tags") << u"special"_s << int(tfmSelect)
+                                              << QStringList {u"apple b"_s, u"Recycle Bin bg"_s, u"3D"_s, u"banana"_s,
+                                                     u"cherry"_s, u"date"_s, u"elder"_s, u"unused"_s}
+                                              << QStringList {};
 
     // AND apple: only tags beside apple remain; the NOT frame leaves out apple, common to all shown keysets.
     const QStringList besideApple {u"banana (1)"_s, u"cherry (1)"_s};
@@ -221,6 +226,7 @@ void tst_frmeTags::rowsByModeAndFilter()
     QAbstractItemModelTester availTester(frame.VTavailTags->tagModel());
     QAbstractItemModelTester selectedTester(frame.VTselectedTags->tagModel());
     frame.setHost(&host);
+    frame.showSpecialTags = filter == u"special"_s;
     frame.Initialisieren(TagsFrameMode(mode), mode == tfmSelect ? tfhSelectTags : tfhMainWindow);
     host.frames = {&frame};
 
@@ -238,6 +244,7 @@ void tst_frmeTags::rowsByModeAndFilter()
     QCOMPARE(describe(frame.VTselectedTags), selected);
     if (mode != tfmSelect)
         QCOMPARE(host.homeEnabled, filter != u"home"_s);
+    QCOMPARE(s.dm.countActiveKWs(), 8);
     // The first row is focused after every fill.
     QCOMPARE(frame.VTavailTags->focusedRow(), avail.isEmpty() ? -1 : 0);
 }
@@ -550,7 +557,7 @@ void tst_frmeTags::a2zBar()
     f.Initialisieren(tfmFilterMain, tfhMainWindow);
     host.frames = {&f};
     host.updateAll(TagsFrameScroll::Top);
-    f.Pnl_A2Zbuttons->resize(40, heightInButtons * f.a2zButtonHeight() + f.a2zButtonHeight() / 2);
+    f.Pnl_A2Zbuttons->resize(40, std::max(heightInButtons * f.a2zButtonHeight(), f.a2zButtonHeight() / 2));
     f.organizeA2Zbuttons();
     f.checkSetA2ZbuttonsEnabled();
 
@@ -718,6 +725,34 @@ void tst_frmeTags::selectedListHeight()
     QCOMPARE(rowsHigh(sel), 10);
     QCOMPARE(sel.VTselectedTags->tagModel()->rowCount(), 12);
     QTRY_VERIFY(sel.VTselectedTags->verticalScrollBar()->maximum() > 0);
+}
+
+void tst_frmeTags::emptyStore()
+{
+    TDM dm;
+    FakeTagsHost host(dm);
+    TframeTags mainF(dm), assign(dm);
+    mainF.setHost(&host);
+    assign.setHost(&host);
+    mainF.Initialisieren(tfmFilterMain, tfhMainWindow);
+    assign.Initialisieren(tfmAssign, tfhBMprops);
+    host.frames = {&mainF, &assign};
+    for (TframeTags *f : {&mainF, &assign})
+        f->setFonts(QApplication::font(), 16);
+    host.updateAll(TagsFrameScroll::Top);
+    for (TframeTags *f : {&mainF, &assign}) {
+        f->Pnl_A2Zbuttons->resize(40, 30 * f->a2zButtonHeight());
+        f->organizeA2Zbuttons();
+        f->checkSetA2ZbuttonsEnabled();
+        QCOMPARE(f->VTavailTags->rowCountShown(), 0);
+        QCOMPARE(f->VTselectedTags->rowCountShown(), 0);
+        QCOMPARE(f->VTselectedTags->height(), 3 * 16 + 2 * f->VTselectedTags->frameWidth());
+        QCOMPARE(f->visibleA2ZButtons(), 26);
+        for (const TA2ZButton *b : f->SpdBttn_A2Z)
+            QVERIFY(!b->isEnabled());
+        QVERIFY(f->SpdBttn_A2Zrest->isEnabled());
+    }
+    QCOMPARE(dm.countActiveKWs(), 0); // refreshing the assigning frame creates no recycle-bin tag
 }
 
 void tst_frmeTags::dragCarriesTheFocusedTag()
