@@ -187,6 +187,9 @@ public:
     void setTagsAvailMode(const TtagZset &set, bool assigning);
     void buildArrayKWsA2Z();
     void sortArrayKWsByKeywordA2Z(TIdList &list) const;
+    // Position of each tag slot in the last A-to-Z build (-1 for inactive slots), or null when a tag was
+    // added, removed or renamed since: lists that sort often compare these numbers instead of titles.
+    const std::vector<qint32> *a2zRanks() const;
     TIdList getSortedTopKWsByA2Z(bool includeRecBin) const;
     // Negative entries are tags to show marked.
     TIdList getSortedKWsByFirstLetter(QChar letter, int recBinMask, bool markZero, bool markCommon) const;

@@ -176,6 +176,13 @@ void TDM::sortArrayKWsByKeywordA2Z(TIdList &list) const
         list[i] = keys[size_t(i)].id;
 }
 
+const std::vector<qint32> *TDM::a2zRanks() const
+{
+    if (m_a2zRankGen == m_kwGen && m_a2zRank.size() == m_kws.size())
+        return &m_a2zRank;
+    return nullptr;
+}
+
 TIdList TDM::getSortedTopKWsByA2Z(bool includeRecBin) const
 {
     TIdList out;
