@@ -83,8 +83,9 @@ void tst_crkDM::missingKeyWarnsAndShowsNotFound()
 void tst_crkDM::sourceTableComplete()
 {
     const ToldDM &dm = ToldDM::instance();
-    // The 152 source keys plus the Firefox file title of the import dialog.
-    QCOMPARE(dm.sourceCount(), 153);
+    // The 152 source keys plus the Firefox file title of the import dialog, the main window's status texts and
+    // the hints of the section-title buttons.
+    QCOMPARE(dm.sourceCount(), 160);
     const QStringList quotedElsewhere {u"msgDateiNotFound"_s, u"qHeaderNotCrkTryAnyway"_s, u"msgMoreThan1000Tags"_s,
         u"msgUnknownKWanBMinXML"_s, u"msgTagMissingForTagSet"_s, u"msgInvalidTag"_s, u"qUseSettingsFromCrk"_s,
         u"qAutoSaveFileIsYounger"_s, u"qFileNotFoundButAutoSaveFile"_s, u"MsgDateiNotFoundEmptyLists"_s,
