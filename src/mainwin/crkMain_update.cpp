@@ -56,6 +56,8 @@ void TfrmMain::UpdateAll(TScrollMode mode, int offset, bool keepSelection, TId f
     displaySelectedCount();
     Actn_ButtonKWForward->setEnabled(m_dm.forwardEnabled);
     Actn_ButtonKWBack->setEnabled(m_dm.backEnabled);
+    // Tag changes of bookmarks start their undo transaction inside the store and end here.
+    enableUndoRedoActions();
     UpdateDirectTags(false);
 }
 

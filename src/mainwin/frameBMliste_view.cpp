@@ -133,11 +133,12 @@ TBMtreeView::TBMtreeView(TfrmeBMliste &frame, QWidget *parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setTextElideMode(Qt::ElideRight);
+    // The frame sorts on header clicks itself (sections keep their order), so the view's sorting stays off.
+    setSortingEnabled(false);
     header()->setSectionsMovable(true);
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(true);
     header()->setStretchLastSection(false);
-    setSortingEnabled(false);
 }
 
 void TBMtreeView::setRowHeightPx(int h)
@@ -393,8 +394,11 @@ void TBMtreeView::mouseMoveEvent(QMouseEvent *event)
 void TBMtreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex i = indexAt(event->position().toPoint());
-    if (i.isValid() && m_frame.isKeysetNode(i.row()))
+    if (i.isValid() && m_frame.isKeysetNode(i.row())) {
+        // A quick second click on a section title is a click of its own (it toggles the section).
+        mousePressEvent(event);
         return;
+    }
     QTreeView::mouseDoubleClickEvent(event);
     if (i.isValid() && !isEditing())
         m_frame.openSelectedBMs();
