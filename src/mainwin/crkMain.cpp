@@ -216,6 +216,15 @@ void TfrmMain::buildLayout()
     TabSet_Filter->setObjectName(u"TabSet_Filter"_s);
     TabSet_Filter->setExpanding(false);
     TabSet_Filter->setDrawBase(true);
+    // A narrow strip: the three tabs fit the default panel width; "Properties" is bold.
+    TabSet_Filter->setStyleSheet(
+        u"QTabBar::tab { padding: 2px 5px; margin-right: 1px; border: 1px solid palette(mid); border-bottom: none;"
+        " background: palette(button); }"
+        " QTabBar::tab:selected { background: palette(base); }"
+        " QTabBar::tab:!selected { margin-top: 2px; }"
+        " QTabBar::tab:last { font-weight: bold; }"_s);
+    TabSet_Filter->setUsesScrollButtons(false);
+    TabSet_Filter->setElideMode(Qt::ElideRight);
     for (int i = 0; i < 3; ++i)
         TabSet_Filter->addTab(QString());
     left->addWidget(TabSet_Filter);
@@ -703,7 +712,7 @@ void TfrmMain::buildToolBars()
     TlBttn_TakeOver->setEnabled(false);
     TlBar_TakeOver->addWidget(TlBttn_TakeOver);
 
-    auto tool = [this](QToolButton *&b, const QString &name, QAction *action) {
+    auto tool = [this](QToolButton *&b, const QString &name, QAction *action) -> QAction * {
         b = new QToolButton(TlBar_DirectButtons);
         b->setObjectName(name);
         b->setDefaultAction(action);
@@ -711,15 +720,33 @@ void TfrmMain::buildToolBars()
         b->setAutoRaise(true);
         return TlBar_DirectButtons->addWidget(b);
     };
-    tool(TlBttn_Undo, u"TlBttn_Undo"_s, Actn_UndoBMsKSs);
-    tool(TlBttn_UndoUndo, u"TlBttn_UndoUndo"_s, Actn_UndoUndoBMsKSs);
+    m_toolSlots[0] = tool(TlBttn_Undo, u"TlBttn_Undo"_s, Actn_UndoBMsKSs);
+    m_toolSlots[1] = tool(TlBttn_UndoUndo, u"TlBttn_UndoUndo"_s, Actn_UndoUndoBMsKSs);
     TlBttn_Trenner1 = TlBar_DirectButtons->addSeparator();
     TlBttn_Trenner1->setObjectName(u"TlBttn_Trenner1"_s);
-    tool(TlBttn_SectionTitles, u"TlBttn_SectionTitles"_s, Actn_ToggleSectionTitles);
-    tool(TlBttn_DirectTags, u"TlBttn_DirectTags"_s, Actn_ToggleDirectTags);
+    m_toolSlots[2] = tool(TlBttn_SectionTitles, u"TlBttn_SectionTitles"_s, Actn_ToggleSectionTitles);
+    m_toolSlots[3] = tool(TlBttn_DirectTags, u"TlBttn_DirectTags"_s, Actn_ToggleDirectTags);
     TlBttn_Trenner2 = TlBar_DirectButtons->addSeparator();
     TlBttn_Trenner2->setObjectName(u"TlBttn_Trenner2"_s);
-    tool(TlBttn_HideWindow, u"TlBttn_HideWindow"_s, Actn_HideMainWindow);
+    m_toolSlots[4] = tool(TlBttn_HideWindow, u"TlBttn_HideWindow"_s, Actn_HideMainWindow);
+}
+
+void TfrmMain::showHideToolButtons()
+{
+    TlBar_TakeOver->setVisible(readOptionBool(u"ShowTlBttnTakeOver"_s, true));
+    const bool hide = readOptionBool(u"ShowTlBttnHideWindow"_s, true);
+    const bool directTags = readOptionBool(u"ShowTlBttnDirectTags"_s, true);
+    const bool sectionTitles = readOptionBool(u"ShowTlBttnSectionTitles"_s, true);
+    const bool undoRedo = readOptionBool(u"ShowTlBttnsUndoRedo"_s, true);
+    m_toolSlots[4]->setVisible(hide);
+    TlBttn_Trenner2->setVisible(hide);
+    m_toolSlots[3]->setVisible(directTags);
+    m_toolSlots[2]->setVisible(sectionTitles);
+    m_toolSlots[0]->setVisible(undoRedo);
+    m_toolSlots[1]->setVisible(undoRedo);
+    TlBttn_Trenner1->setVisible(undoRedo && (directTags || sectionTitles));
+    TlBar_DirectButtons->setVisible(hide || directTags || sectionTitles || undoRedo);
+    directButtonsWidth = TlBar_DirectButtons->sizeHint().width();
 }
 
 void TfrmMain::editMenuAboutToShow()
@@ -842,6 +869,8 @@ void TfrmMain::firstShowInit()
         Pnl_DirektFilterBasis->hide();
     setAutoFollowModus();
     enableUndoRedoActions();
+    showHideToolButtons();
+    berechneGrenzDatum(); // the limit label shows from the start
     Actn_ToggleDirectTags->setChecked(getDirectTagsVisible());
     focusListIfPossible();
     firstShowDone = true;

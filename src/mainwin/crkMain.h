@@ -205,6 +205,8 @@ public:
     void focusLeft();
     void focusRight();
     void editMenuAboutToShow();
+    // The tool buttons chosen in the options.
+    void showHideToolButtons();
 
     // ---- IBMlistOwner -------------------------------------------------------------------------------
     void selectionChangedByUser() override;
@@ -261,4 +263,6 @@ private:
     bool m_spinUpdating = false;
     TListDateFormats m_dateFormats;
     QList<QMenu *> m_menus;
+    // The tool bar slots of Undo, Redo, SectionTitles, DirectTags and Hide Window (shown and hidden as a whole).
+    std::array<QAction *, 5> m_toolSlots {};
 };

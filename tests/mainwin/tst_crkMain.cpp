@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void inPlaceEditing();
     void dropRowsOntoRowAndUndo();
     void deleteMovesToRecycleBin();
+    void toolButtonsFromOptions();
     void title_data();
     void title();
 
@@ -722,6 +724,23 @@ void tst_crkMain::deleteMovesToRecycleBin()
     QVERIFY(m_dm->checkBMinRecBin(m_dm->locateURL(u"https://a.one"_s)));
     // The bookmark after the last selected one takes the focus.
     QCOMPARE(v->currentIndex().row(), rowOf(u"Beta one"_s));
+}
+
+void tst_crkMain::toolButtonsFromOptions()
+{
+    writeOption(u"ShowTlBttnsUndoRedo"_s, false);
+    writeOption(u"ShowTlBttnTakeOver"_s, false);
+    showWindow();
+    QVERIFY(!m_w->TlBttn_Undo->isVisible());
+    QVERIFY(!m_w->TlBttn_UndoUndo->isVisible());
+    QVERIFY(!m_w->TlBttn_Trenner1->isVisible()); // nothing before it to separate
+    QVERIFY(m_w->TlBttn_SectionTitles->isVisible());
+    QVERIFY(m_w->TlBttn_HideWindow->isVisible());
+    QVERIFY(!m_w->TlBar_TakeOver->isVisible());
+    QVERIFY(m_w->TlBttn_SectionTitles->isChecked());
+    m_w->TlBttn_SectionTitles->click();
+    QVERIFY(!m_w->Actn_ToggleSectionTitles->isChecked());
+    QVERIFY(!rows().first().startsWith(u"S:"_s));
 }
 
 void tst_crkMain::title_data()
