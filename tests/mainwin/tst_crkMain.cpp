@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void inPlaceEditing();
     void dropRowsOntoRowAndUndo();
     void deleteMovesToRecycleBin();
+    void hintsAndSelectAll();
     void toolButtonsFromOptions();
     void title_data();
     void title();
@@ -724,6 +726,46 @@ void tst_crkMain::deleteMovesToRecycleBin()
     QVERIFY(m_dm->checkBMinRecBin(m_dm->locateURL(u"https://a.one"_s)));
     // The bookmark after the last selected one takes the focus.
     QCOMPARE(v->currentIndex().row(), rowOf(u"Beta one"_s));
+}
+
+void tst_crkMain::hintsAndSelectAll()
+{
+    showWindow();
+    QTreeView *v = m_w->frameBMs->VTBMs;
+    TBMlistModel *m = m_w->frameBMs->model();
+    const auto tipAt = [v](const QPoint &p) -> QString {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+            return u"(tooltip stuck)"_s;
+        QHelpEvent e(QEvent::ToolTip, p, v->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(v->viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QModelIndex zeta = m->index(rowOf(u"Zeta"_s), 0);
+    // A cell that fits has no hint; one that was shortened when painted shows its whole text.
+    v->viewport()->grab();
+    QCOMPARE(tipAt(v->visualRect(zeta).center()), QString());
+    v->header()->resizeSection(0, 12);
+    v->viewport()->grab();
+    QCOMPARE(tipAt(v->visualRect(zeta).center()), u"Zeta"_s);
+    const QModelIndex visits = m->index(zeta.row(), 4);
+    m_dm->BMw(m->node(zeta.row()).BMid).visits = 123456789;
+    v->header()->resizeSection(4, 12);
+    v->viewport()->grab();
+    QCOMPARE(tipAt(v->visualRect(visits).center()), u"123456789 visits"_s);
+    // Over a section title the buttons have their hints: take-over left of open-all at the right end.
+    const TfrmeBMliste::ButtonRanges b = m_w->frameBMs->sectionButtonRanges();
+    QCOMPARE(b.count, 2);
+    QCOMPARE(b.openAll[1] - b.openAll[0], b.width);
+    QCOMPARE(b.takeOver[1], b.openAll[0]);
+    const int y = v->visualRect(m->index(rowOf(u"S:alpha"_s), 0)).center().y();
+    QCOMPARE(tipAt(QPoint(b.openAll[0] + 3, y)), u"Open all URLs of section"_s);
+    QCOMPARE(tipAt(QPoint(b.takeOver[0] + 3, y)), u"Take over from browser or clipboard"_s);
+
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_w->frameBMs->selectedCount(), 6);
+    QCOMPARE(selectedTitles().size(), 6);
 }
 
 void tst_crkMain::toolButtonsFromOptions()
