@@ -436,15 +436,20 @@ void TfrmeBMliste::copyURLs()
 
 void TfrmeBMliste::beginBulkUpdate()
 {
-    if (m_bulk++ == 0)
+    if (m_bulk++ == 0) {
         VTBMs->setUpdatesEnabled(false);
+        // Focusing a row during a fill must not scroll: the update positions the list itself.
+        VTBMs->setAutoScroll(false);
+    }
 }
 
 void TfrmeBMliste::endBulkUpdate()
 {
     commitFill();
-    if (m_bulk > 0 && --m_bulk == 0)
+    if (m_bulk > 0 && --m_bulk == 0) {
+        VTBMs->setAutoScroll(true);
         VTBMs->setUpdatesEnabled(true);
+    }
 }
 
 void TfrmeBMliste::clearList()

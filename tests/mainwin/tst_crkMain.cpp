@@ -92,6 +92,7 @@ private Q_SLOTS:
     void dropRowsOntoRowAndUndo();
     void deleteMovesToRecycleBin();
     void hintsAndSelectAll();
+    void tabOffsetsColumnsAndSetAsFilter();
     void toolButtonsFromOptions();
     void title_data();
     void title();
@@ -766,6 +767,53 @@ void tst_crkMain::hintsAndSelectAll()
     QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(m_w->frameBMs->selectedCount(), 6);
     QCOMPARE(selectedTitles().size(), 6);
+}
+
+void tst_crkMain::tabOffsetsColumnsAndSetAsFilter()
+{
+    StoreBuilder b(*m_dm);
+    for (int i = 0; i < 200; ++i)
+        b.bm(u"https://many.example/%1"_s.arg(i), {u"many"_s}, u"m%1"_s.arg(i, 3, 10, QChar(u'0')));
+    writeOption(u"URLVisible"_s, false);
+    writeOption(u"CreateDateVisible"_s, u"False"_s);
+    showWindow();
+    TfrmeBMliste *f = m_w->frameBMs;
+    QVERIFY(f->VTBMs->isColumnHidden(1));
+    QVERIFY(f->VTBMs->isColumnHidden(6));
+    QVERIFY(!f->VTBMs->isColumnHidden(2));
+    // Each side of the Properties tab comes back to its own offset (with a selection of the user's; an
+    // automatic one scrolls to the top).
+    clickRow(rowOf(u"Both"_s));
+    f->setVerticalOffset(300);
+    m_w->changeFilterTab(2);
+    QCOMPARE(f->verticalOffset(), 0);
+    f->setVerticalOffset(120);
+    m_w->changeFilterTab(0);
+    QCOMPARE(f->verticalOffset(), 300);
+    m_w->changeFilterTab(1);
+    QCOMPARE(f->verticalOffset(), 300); // not rebuilt
+    m_w->changeFilterTab(2);
+    QCOMPARE(f->verticalOffset(), 120);
+    m_w->changeFilterTab(0);
+
+    // Ctrl+U: the focused bookmark's tags become the filter.
+    clickRow(rowOf(u"Both"_s));
+    f->VTBMs->setFocus();
+    QTest::keyClick(f->VTBMs, Qt::Key_U, Qt::ControlModifier);
+    TIdList filterTags;
+    m_dm->getArrayFilterKWs(filterTags);
+    std::sort(filterTags.begin(), filterTags.end());
+    QCOMPARE(filterTags, TIdList({m_alpha, m_beta}));
+    QCOMPARE(rows(), QStringList({u"S:"_s, u"Both"_s}));
+    QCOMPARE(selectedTitles(), QStringList {u"Both"_s});
+    // The history has no older filter with tags yet; Alt+Home empties the filter, after which Back returns.
+    QVERIFY(!m_w->Actn_ButtonKWBack->isEnabled());
+    QTest::keyClick(m_w.get(), Qt::Key_Home, Qt::AltModifier);
+    QCOMPARE(m_w->filteredBMcount, 206);
+    QVERIFY(m_w->Actn_ButtonKWBack->isEnabled());
+    QTest::keyClick(m_w.get(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(m_w->filteredBMcount, 1);
+    QVERIFY(m_w->Actn_ButtonKWForward->isEnabled());
 }
 
 void tst_crkMain::toolButtonsFromOptions()
