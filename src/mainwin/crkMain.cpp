@@ -790,7 +790,7 @@ void TfrmMain::loadSettings()
     }
     const int sortColumn = windowInt(u"BMsSortColumn"_s);
     const Qt::SortOrder order = windowInt(u"BMsSortDirection"_s) == -1 ? Qt::DescendingOrder : Qt::AscendingOrder;
-    frameBMs->model()->setSortSpec(sortColumn, order);
+    frameBMs->model()->setSortColumnAndOrder(sortColumn, order);
     hdr->setSortIndicator(frameBMs->model()->sortColumn(), order);
     {
         const QSignalBlocker b1(CmbBx_SearchDatumArt), b2(CmbBx_SearchDatumEinheit);

@@ -60,7 +60,7 @@ public:
 
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
-    void setSortSpec(int column, Qt::SortOrder order);
+    void setSortColumnAndOrder(int column, Qt::SortOrder order);
     // Sections keep their order in both directions (main list with section titles, dialog lists).
     void setGrouped(bool on) { m_grouped = on; }
     void setFilterMarker(int column, bool on);

@@ -183,7 +183,7 @@ void TBMlistModel::commitFill()
     endResetModel();
 }
 
-void TBMlistModel::setSortSpec(int column, Qt::SortOrder order)
+void TBMlistModel::setSortColumnAndOrder(int column, Qt::SortOrder order)
 {
     m_sortColumn = (column >= 0 && column < kColumns) ? column : -1;
     m_sortOrder = order;
@@ -191,7 +191,7 @@ void TBMlistModel::setSortSpec(int column, Qt::SortOrder order)
 
 void TBMlistModel::sort(int column, Qt::SortOrder order)
 {
-    setSortSpec(column, order);
+    setSortColumnAndOrder(column, order);
     if (m_filling)
         return; // the fill sorts when it is committed
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
