@@ -621,7 +621,6 @@ void TfrmMain::buildMenus()
     auto group = [this](const QString &name) {
         auto *m = MainMenu->addMenu(QString());
         m->setObjectName(name);
-        m_menus << m;
         return m;
     };
     auto item = [this](QMenu *m, const QString &name, std::function<void()> run = {}) {
@@ -769,7 +768,6 @@ void TfrmMain::editMenuAboutToShow()
 void TfrmMain::loadSettings()
 {
     restoreWindowPlacement(this, kSection);
-    const int keywordsWidth = readWindowInt(kSection, u"Pnl_Keywords_Width"_s, 200);
     ChkBx_Beschreibung->setChecked(windowBool(u"ChkBx_Beschreibung_Checked"_s, true));
     ChkBx_Kommentar->setChecked(windowBool(u"ChkBx_Kommentar_Checked"_s, true));
     ChkBx_SearchNotIn->setChecked(windowBool(u"ChkBx_SearchNotIn_Checked"_s, false));
@@ -801,7 +799,8 @@ void TfrmMain::loadSettings()
     }
     tagsPanelWidth = std::max(60, windowInt(u"TagsPanelWidth"_s));
     tagsExtPanelWidth = std::max(60, windowInt(u"TagsExtPanelWidth"_s));
-    Q_UNUSED(keywordsWidth); // the panel takes the width of the tab it shows
+    // The filter panel takes the width of the tab it shows; its own stored width ("Pnl_Keywords_Width") is
+    // written for the record only.
     frameAssignTags->setSortTab(windowInt(u"DirectTags_ActiveTab"_s));
     m_directTagsWidth = std::max(40, windowInt(u"DirectTagsWidth"_s));
     m_directTagsShown = windowBool(u"DirectTagsVisible"_s, false);
@@ -846,8 +845,6 @@ void TfrmMain::saveSettings()
 void TfrmMain::firstShowInit()
 {
     QCoreApplication::processEvents();
-    const QFont menuFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    Q_UNUSED(menuFont);
     frameBMs->setFonts(m_listFont, m_rowHeight);
     localizeForm(this);
     updatePending = false;
@@ -929,7 +926,7 @@ void TfrmMain::changeEvent(QEvent *event)
 
 void TfrmMain::Verstecken()
 {
-    // The properties dialog, when it exists and is visible, keeps the window shown.
+    // (The bookmark properties dialog, once the program has it, keeps the window shown while it is open.)
     hide();
     if (m_app)
         m_app->FocusAbgebenIfOnlyAccTr();

@@ -262,7 +262,6 @@ private:
     bool m_firstActivationDone = false;
     bool m_spinUpdating = false;
     TListDateFormats m_dateFormats;
-    QList<QMenu *> m_menus;
     // The tool bar slots of Undo, Redo, SectionTitles, DirectTags and Hide Window (shown and hidden as a whole).
     std::array<QAction *, 5> m_toolSlots {};
 };

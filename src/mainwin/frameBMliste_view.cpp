@@ -235,7 +235,6 @@ QModelIndex TBMtreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     const QModelIndex current = currentIndex();
     QModelIndex next = QTreeView::moveCursor(cursorAction, modifiers);
     const bool up = cursorAction == MoveUp || cursorAction == MovePageUp;
-    const bool down = cursorAction == MoveDown || cursorAction == MovePageDown;
     if (next.isValid() && m->isKeysetRow(next.row())) {
         // The focus never rests on a section row: the row before it going up, after it going down.
         int r = next.row();
@@ -250,7 +249,6 @@ QModelIndex TBMtreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
         // Up on the first bookmark shows the title row above it.
         scrollToTop();
     }
-    Q_UNUSED(down);
     TfrmeBMliste::movingUp = false;
     return next;
 }
@@ -519,14 +517,12 @@ bool TBMtreeView::acceptDrop(QDropEvent *event, int &row) const
 
 void TBMtreeView::dragEnterEvent(QDragEnterEvent *event)
 {
-    int row = -1;
     const QMimeData *m = event->mimeData();
     if (event->source() == this || m->hasUrls() || m->hasFormat(u"text/x-moz-url"_s)
         || m->hasFormat(QString::fromLatin1(kTagIdMimeType)))
         event->acceptProposedAction();
     else
         event->ignore();
-    Q_UNUSED(row);
 }
 
 void TBMtreeView::dragMoveEvent(QDragMoveEvent *event)
