@@ -8,6 +8,7 @@
 #include "app/zbtOptions.h"
 #include "app/zbtProtocol.h"
 #include "importexport/crkImport.h"
+#include "mainwin/crkMain.h"
 #include "platform/zbtDesktop.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
@@ -37,57 +38,6 @@ Q_LOGGING_CATEGORY(lcApp, "zbt.app", QtWarningMsg)
 namespace {
 TfrmApp *g_frmApp = nullptr;
 
-// ---- interim main window ------------------------------------------------------------------------
-// Stands in for TfrmMain until the main-window issue builds it: shows the data file and its
-// counts. Closing it is Exit, since without the AccessTriangle a hidden window could not be brought back.
-class TfrmMainInterim final : public QWidget
-{
-public:
-    TfrmMainInterim(TfrmApp &app, TDM &dm)
-        : m_app(app)
-        , m_dm(dm)
-    {
-        setObjectName(u"frmMain"_s);
-        setWindowTitle(u"Zorbith"_s);
-        setWindowIcon(zbtAppIcon());
-        m_label = new QLabel(this);
-        m_label->setObjectName(u"Lbl_InterimState"_s);
-        m_label->setTextFormat(Qt::PlainText);
-        m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        auto *exit = new QPushButton(this);
-        exit->setObjectName(u"Bttn_InterimExit"_s);
-        exit->setText(u"Exit"_s);
-        connect(exit, &QPushButton::clicked, this, [this] { m_app.Ende(); });
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(m_label, 1);
-        layout->addWidget(exit, 0, Qt::AlignRight);
-        resize(520, 220);
-    }
-    void refresh()
-    {
-        const QString file = QDir::toNativeSeparators(m_app.data().expandAppPath(m_app.data().defaultDataFileName()));
-        m_label->setText(file + u"\n\n"_s + getText(u"wordStichworte"_s) + u": "_s
-            + QString::number(m_dm.countActiveKWs()) + u"\n"_s + u"Bookmarks: "_s
-            + QString::number(m_dm.countActiveBMs()));
-    }
-
-protected:
-    void showEvent(QShowEvent *e) override
-    {
-        refresh();
-        QWidget::showEvent(e);
-    }
-    void closeEvent(QCloseEvent *e) override
-    {
-        e->ignore();
-        m_app.Ende();
-    }
-
-private:
-    TfrmApp &m_app;
-    TDM &m_dm;
-    QLabel *m_label = nullptr;
-};
 } // namespace
 
 TfrmApp *TfrmApp::instance()
@@ -291,8 +241,7 @@ void TfrmApp::createWindows()
 {
     // Step 11: the windows in this order, pending messages processed after each.
     // [later: AccessTriangle TfrmAccess]
-    // [later: main window TfrmMain] -- until then the interim window:
-    m_main = new TfrmMainInterim(*this, m_dm);
+    m_main = new TfrmMain(m_dm, m_data, this);
     QCoreApplication::processEvents();
     // [later: bookmark properties TfrmBMprops]
     // [later: tag properties TfrmKWprops]
@@ -415,6 +364,10 @@ void TfrmApp::JvAppInstances1CmdLineReceived(const QStringList &params)
     const TCmdLineAction a = cmdLineReceivedAction(params, m_data.commandsAccepted);
     switch (a.kind) {
     case TCmdLineAction::Kind::Nothing:
+        // Without a notification area (and without the AccessTriangle) a plain second start is the only way
+        // back to a hidden main window.
+        if (params.isEmpty() && m_data.commandsAccepted && !(m_platform.tray && m_platform.tray->isAvailable()))
+            showMainAction();
         return;
     case TCmdLineAction::Kind::RunCommand:
         pzbtAktionen(a.command);
@@ -444,8 +397,6 @@ void TfrmApp::showMainAction()
 {
     if (!m_main)
         return;
-    if (auto *interim = dynamic_cast<TfrmMainInterim *>(m_main.data()))
-        interim->refresh();
     m_main->show();
     m_main->raise();
     m_main->activateWindow();

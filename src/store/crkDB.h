@@ -208,6 +208,7 @@ public:
 
     // ---- editing and undo (crkDB_edit.cpp) -------------------------------------------------
     void setEditHost(IEditHost *host) { m_editHost = host; }
+    bool editHostIs(const IEditHost *host) const { return m_editHost == host; }
     void addRemoveKWfromBMs(TId addTag, TId removeTag, const TIdList &ids);
     void setKSforBMs(TId keyset, const TIdList &ids);
     void removeTagFromAllBMs(TId tag);

@@ -5,6 +5,7 @@
 // changes the store directly and asks its host (main window or dialog) for the rest through ITagsFrameHost.
 
 #include "store/crkDB.h"
+#include "tagsui/frmeTags_modes.h"
 
 #include <QFont>
 #include <QPointer>
@@ -25,21 +26,6 @@ class TA2ZButton;
 class TTagListView;
 struct TagNodeData;
 struct TMenuOptions;
-
-enum TagsFrameMode : quint8 {
-    tfmFilterMain = 0,
-    tfmFilterAND = 1,
-    tfmFilterOR = 2,
-    tfmFilterNOT = 3,
-    tfmAssign = 4,
-    tfmSelect = 5,
-};
-
-enum TagsFrameHost : quint8 {
-    tfhMainWindow = 0,
-    tfhBMprops = 1,
-    tfhSelectTags = 2,
-};
 
 enum TagSortMode : quint8 {
     tsmTop = 0,

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void startCommandDecidesMainWindow_data();
     void startCommandDecidesMainWindow();
     void commandsFromSecondInstance();
+    void plainSecondStartShowsWindowWithoutTray();
     void commandDroppedDuringFirstStartDialog();
     void signalSavesLikeExit();
     void signalWithFailedSaveExitsNonZero();
@@ -255,10 +256,28 @@ void tst_crkApp::commandsFromSecondInstance()
     QVERIFY(start());
     QVERIFY(!m_app->frmMain()->isVisible());
     m_fp->instance->receive({u"pzbt:<sp/>"_s, u"second"_s}); // two parameters: nothing
+    m_fp->tray->available = true; // the icon brings the window back, so a plain second start does nothing
     m_fp->instance->receive({});
     m_fp->instance->receive({u"hello"_s});
     QVERIFY(!m_app->frmMain()->isVisible());
     m_fp->instance->receive({u"pzbt:%3Csm%20FilterTab=%22Props%22/%3E"_s});
+    QVERIFY(m_app->frmMain()->isVisible());
+}
+
+void tst_crkApp::plainSecondStartShowsWindowWithoutTray()
+{
+    // Without a notification area a hidden main window is reached by starting the program again.
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    QVERIFY(!m_fp->tray->isAvailable());
+    m_fp->instance->receive({u"hello"_s});
+    QVERIFY(!m_app->frmMain()->isVisible());
+    m_fp->instance->receive({});
+    QVERIFY(m_app->frmMain()->isVisible());
+    m_app->frmMain()->close(); // closing hides
+    QVERIFY(!m_app->frmMain()->isVisible());
+    QVERIFY(!m_app->terminating());
+    m_fp->instance->receive({});
     QVERIFY(m_app->frmMain()->isVisible());
 }
 

@@ -83,8 +83,9 @@ void tst_crkDM::missingKeyWarnsAndShowsNotFound()
 void tst_crkDM::sourceTableComplete()
 {
     const ToldDM &dm = ToldDM::instance();
-    // The 152 source keys plus the Firefox file title and 13 status and AutoSearch texts of the import dialog.
-    QCOMPARE(dm.sourceCount(), 166);
+    // The 152 source keys plus texts of the import dialog (Firefox file title, status and AutoSearch texts), the
+    // main window's status texts and the hints of the section-title buttons.
+    QCOMPARE(dm.sourceCount(), 173);
     const QStringList quotedElsewhere {u"msgDateiNotFound"_s, u"qHeaderNotCrkTryAnyway"_s, u"msgMoreThan1000Tags"_s,
         u"msgUnknownKWanBMinXML"_s, u"msgTagMissingForTagSet"_s, u"msgInvalidTag"_s, u"qUseSettingsFromCrk"_s,
         u"qAutoSaveFileIsYounger"_s, u"qFileNotFoundButAutoSaveFile"_s, u"MsgDateiNotFoundEmptyLists"_s,

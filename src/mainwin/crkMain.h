@@ -1,0 +1,267 @@
+#pragma once
+// TfrmMain: the main window. Layout by role, the update cycle UpdateAll, the filter tabs with the direct,
+// text, date and quick filters, the status bar, the action table and the settings kept in "frmMain".
+
+#include "mainwin/crkMainIntf.h"
+#include "mainwin/frameBMliste.h"
+#include "mainwin/zbtListDates.h"
+#include "mainwin/zbtTagsFrameIntf.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class TAppData;
+class TfrmApp;
+
+class TfrmMain final : public QMainWindow, public IBMlistOwner
+{
+    Q_OBJECT
+public:
+    // app may be null (tests): Exit then closes the window, help and the splash are left out.
+    TfrmMain(TDM &dm, TAppData &appData, TfrmApp *app = nullptr);
+    ~TfrmMain() override;
+
+    // ---- components -----------------------------------------------------------------------------
+    QWidget *CoolBar1 = nullptr;
+    QToolBar *MenuBar1 = nullptr;
+    QMenuBar *MainMenu = nullptr;
+    QToolBar *TlBar_TakeOver = nullptr;
+    QToolButton *TlBttn_TakeOver = nullptr;
+    QToolBar *TlBar_DirectButtons = nullptr;
+    QToolButton *TlBttn_Undo = nullptr;
+    QToolButton *TlBttn_UndoUndo = nullptr;
+    QToolButton *TlBttn_SectionTitles = nullptr;
+    QToolButton *TlBttn_DirectTags = nullptr;
+    QToolButton *TlBttn_HideWindow = nullptr;
+    QAction *TlBttn_Trenner1 = nullptr;
+    QAction *TlBttn_Trenner2 = nullptr;
+
+    QSplitter *JvSplitter_FilterTagsBMs = nullptr;
+    QWidget *Pnl_Keywords = nullptr;
+    QTabBar *TabSet_Filter = nullptr;
+    QFrame *Pnl_DirektFilterBasis = nullptr;
+    QLabel *Lbl_DirektFilter = nullptr;
+    QToolButton *Bttn_DirektFilterReset = nullptr;
+    QStackedWidget *Pnl_FilterPages = nullptr;
+    QWidget *Pnl_TagsMain = nullptr;
+    QWidget *Pnl_TagsExtended = nullptr;
+    QWidget *Pnl_Properties = nullptr;
+    QSplitter *JvBttnSplttr_BMsDirectTags = nullptr;
+    QWidget *Pnl_Bookmarks = nullptr;
+    TfrmeBMliste *frameBMs = nullptr;
+    QWidget *Pnl_DirectTags = nullptr;
+    QWidget *Pnl_DirectTagsTop = nullptr;
+    QToolButton *SpdBttn_Return = nullptr;
+    QToolButton *SpdBttn_Follow = nullptr;
+    QCheckBox *ChkBx_FollowModus = nullptr;
+    QLabel *HTMLlbl_Tags = nullptr;
+    QLabel *HTMLlbl_SelectedCount = nullptr;
+
+    // Properties panel.
+    QCheckBox *ChkBx_Tags = nullptr;
+    QCheckBox *ChkBx_Beschreibung = nullptr;
+    QCheckBox *ChkBx_URL = nullptr;
+    QCheckBox *ChkBx_Kommentar = nullptr;
+    QLabel *Lbl_Suchtext = nullptr;
+    QLineEdit *Edit_Suchtext = nullptr;
+    QToolButton *SpdBtn_clearSearchtext = nullptr;
+    QCheckBox *ChkBx_WordsOnly = nullptr;
+    QCheckBox *ChkBx_SearchByDate = nullptr;
+    QComboBox *CmbBx_SearchDatumArt = nullptr;
+    QCheckBox *ChkBx_SearchNotIn = nullptr;
+    QLabel *Lbl_InThePast = nullptr;
+    QSpinBox *SpnEdit_SearchDatumAnzahl = nullptr;
+    QComboBox *CmbBx_SearchDatumEinheit = nullptr;
+    QLabel *Lbl_GrenzDatum = nullptr;
+    std::array<QToolButton *, 3> SpdBtn_Qprops {};
+
+    // The five tags frames.
+    ITagsFrame *frameFilterTagsMain = nullptr;
+    ITagsFrame *frameFilterTagsAND = nullptr;
+    ITagsFrame *frameFilterTagsOR = nullptr;
+    ITagsFrame *frameFilterTagsNOT = nullptr;
+    ITagsFrame *frameAssignTags = nullptr;
+
+    // ---- actions ----------------------------------------------------------------------------------
+    QAction *Actn_NewBM = nullptr;
+    QAction *Actn_NewBMwithKS = nullptr;
+    QAction *ActnNewKW = nullptr;
+    QAction *Actn_ToggleSectionTitles = nullptr;
+    QAction *Actn_ToggleAutoHide = nullptr;
+    QAction *Actn_SelectAllBMs = nullptr;
+    QAction *Actn_ButtonKWRoot = nullptr;
+    QAction *Actn_ButtonKWBack = nullptr;
+    QAction *Actn_ButtonKWForward = nullptr;
+    QAction *Actn_DatenSichern = nullptr;
+    QAction *Actn_Preferences = nullptr;
+    QAction *Actn_HideMainWindow = nullptr;
+    QAction *Actn_Delete = nullptr;
+    QAction *Actn_Properties = nullptr;
+    QAction *Actn_SetBMsKWsAsFilter = nullptr;
+    QAction *Actn_DeleteNotAssignedKWs = nullptr;
+    QAction *Actn_TakeOverWithShortcut = nullptr;
+    QAction *Actn_Follow = nullptr;
+    QAction *Actn_Return = nullptr;
+    QAction *Actn_toggleFollowMode = nullptr;
+    QAction *Actn_UndoBMsKSs = nullptr;
+    QAction *Actn_UndoUndoBMsKSs = nullptr;
+    QAction *Actn_DTFviaShortcut = nullptr;
+    QAction *Actn_ShortcutCtrlLinks = nullptr;
+    QAction *Actn_ShortcutCtrlRechts = nullptr;
+    QAction *Actn_RestoreFromRecB = nullptr;
+    QAction *Actn_ToggleDirectButtons = nullptr;
+    QAction *Actn_ToggleA2Zmenus = nullptr;
+    QAction *Actn_ToggleDirectTags = nullptr;
+    QAction *Actn_LoadFile = nullptr;
+    QAction *Actn_SaveAs = nullptr;
+    QAction *Actn_newFile = nullptr;
+    QAction *Actn_deleteBM = nullptr;
+    QAction *ActnBMProperties = nullptr;
+    QAction *ActnKWProperties = nullptr;
+    QAction *MnIt_Help = nullptr;
+
+    // ---- state ------------------------------------------------------------------------------------
+    int currentFilterTab = 0;
+    int previousFilterTab = 0;
+    int tagsPanelWidth = 200;
+    int tagsExtPanelWidth = 400;
+    int tagsTabScrollOffset = 0;
+    int propsTabScrollOffset = 0;
+    int pendingFilterTab = -1;
+    int pendingQuickFilter = -1;
+    int filteredBMcount = 0;
+    bool firstShowDone = false;
+    bool updatePending = false;
+    bool quickFilterBusy = false;
+    bool autoFollow = false;
+    int directButtonsWidth = 0;
+    TIdList lastShownKSs;
+
+    // ---- the update cycle ---------------------------------------------------------------------------
+    void UpdateAll(TScrollMode mode, int offset = 0, bool keepSelection = false, TId focusBM = kNoId) override;
+    void UpdateVTBMs(TScrollMode mode, int offset, bool keepSelection, TId focusBM);
+    void resetGlobalNodes();
+    void merkeSelBMs();
+    void addBMs2VTBookmarks(TfrmeBMliste *frame, int count);
+    void addSecTs2VTBookmarks(TfrmeBMliste *frame);
+
+    // ---- filters ----------------------------------------------------------------------------------
+    void handleDirektFilter(bool refresh, bool openEmpty);
+    void internalDTFreset(bool refresh);
+    QString direktFilterText() const;
+    void changeFilterTab(int tab);
+    void setPredefdFilterTab();
+    void forceTagsTab(bool resetDirectFilter);
+    bool getInTabProps() const { return currentFilterTab == 2; }
+    bool getInTagsMain() const { return currentFilterTab == 0; }
+    bool getInTagsExtended() const { return currentFilterTab == 1; }
+    void initChkBxnTextFilter();
+    void initChkBxnDateFilter();
+    void berechneGrenzDatum();
+    void quickFilterClicked(int button);
+    void setBMsKWsAsFilter(TId keyset, int addMode) override;
+    void SALRfromMenu(QAction *item);
+
+    // ---- direct tags, history, follow, undo --------------------------------------------------------
+    bool getDirectTagsVisible() const;
+    void setDirectTagsVisible(bool on);
+    void UpdateDirectTags(bool selectionChanged) override;
+    void stepBackForward(int step);
+    void setzeReturnPoint();
+    void setFollowReturnButtons();
+    void setAutoFollowModus();
+    void enableUndoRedoActions();
+    void undoRedo();
+
+    // ---- status and title -------------------------------------------------------------------------
+    void setStatusBarText(int row, bool hovered) override;
+    void displaySelectedCount() override;
+    void setUeberschrift();
+    void Verstecken();
+
+    // ---- commands ----------------------------------------------------------------------------------
+    void deleteSelectedBMs() override;
+    void deleteNotAssignedKWs();
+    void saveData();
+    void selectAllBMs();
+    void setHome();
+    void focusLeft();
+    void focusRight();
+    void editMenuAboutToShow();
+    // The tool buttons chosen in the options.
+    void showHideToolButtons();
+
+    // ---- IBMlistOwner -------------------------------------------------------------------------------
+    void selectionChangedByUser() override;
+    void addKWtoSelBMs(TId tag) override;
+    void listScrolled(int offset) override;
+    bool listTypedChar(QChar c) override;
+    bool listBackspace(bool clear) override;
+    bool listEscape() override;
+    void openBookmarks(const TIdList &ids) override;
+    void linksDropped(const QList<TDroppedLink> &links, TId keyset) override;
+    bool relativeSectionTitles() const override { return !getInTabProps(); }
+    bool recBinView() const override;
+
+    // Hand-over of dropped links to the take-over (set by the take-over when it exists).
+    std::function<void(const QList<TDroppedLink> &links, TId keyset)> onLinksDropped;
+    // Opening bookmarks; the default opens them with the desktop's handler.
+    std::function<void(const TIdList &ids)> onOpenBookmarks;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildPropertiesPanel();
+    void buildActions();
+    void buildMenus();
+    void buildToolBars();
+    void loadSettings();
+    void saveSettings();
+    void firstShowInit();
+    void applyFilterPanelWidth();
+    void searchTextChanged(const QString &text);
+    void syncDateState();
+    void showWordsOnlyState();
+    QAction *makeAction(const QString &name, const QKeySequence &key, void (TfrmMain::*handler)() = nullptr);
+    ITagsFrame *makeTagsFrame(QWidget *parent, const QString &name);
+    std::array<ITagsFrame *, 3> extendedFrames() const
+    {
+        return {frameFilterTagsAND, frameFilterTagsOR, frameFilterTagsNOT};
+    }
+    void focusListIfPossible();
+
+    TDM &m_dm;
+    TAppData &m_data;
+    TfrmApp *m_app = nullptr;
+    QFont m_listFont;
+    int m_rowHeight = 18;
+    int m_directTagsWidth = 240;
+    bool m_directTagsShown = false;
+    bool m_firstActivationDone = false;
+    bool m_spinUpdating = false;
+    TListDateFormats m_dateFormats;
+    // The tool bar slots of Undo, Redo, SectionTitles, DirectTags and Hide Window (shown and hidden as a whole).
+    std::array<QAction *, 5> m_toolSlots {};
+};
