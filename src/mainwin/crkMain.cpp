@@ -643,17 +643,21 @@ void TfrmMain::buildMenus()
     z->addSeparator();
     QMenu *imp = z->addMenu(QString());
     imp->setObjectName(u"MnGr_Import"_s);
-    for (const char *n :
-        {"MnIt_ImportIE", "MnIt_ImportNS", "MnIt_ImportSQLite", "MnIt_ImportOp", "MnIt_ImportPowerMarks"})
-        item(imp, QString::fromLatin1(n));
+    const std::pair<const char *, TImportSource> importItems[] = {{"MnIt_ImportIE", TImportSource::Favorites},
+        {"MnIt_ImportNS", TImportSource::Netscape}, {"MnIt_ImportSQLite", TImportSource::FirefoxPlaces},
+        {"MnIt_ImportOp", TImportSource::Opera}, {"MnIt_ImportPowerMarks", TImportSource::PowerMarks}};
+    for (const auto &[name, source] : importItems) {
+        const TImportSource type = source;
+        item(imp, QString::fromLatin1(name), [this, type] { importFrom(type); });
+    }
     imp->addSeparator();
-    item(imp, u"MnIt_ImportCrkZbtXML"_s);
+    item(imp, u"MnIt_ImportCrkZbtXML"_s, [this] { importFrom(TImportSource::OwnFile); });
     QMenu *exp = z->addMenu(QString());
     exp->setObjectName(u"MnGr_Export"_s);
-    item(exp, u"MnIt_ExportUTF8"_s);
-    item(exp, u"MnIt_ExportANSI"_s);
+    item(exp, u"MnIt_ExportUTF8"_s, [this] { MnIt_ExportHTMLClick(true); });
+    item(exp, u"MnIt_ExportANSI"_s, [this] { MnIt_ExportHTMLClick(false); });
     exp->addSeparator();
-    item(exp, u"MnIt_ExportTagsAsText"_s);
+    item(exp, u"MnIt_ExportTagsAsText"_s, [this] { MnIt_ExportTagsAsTextClick(); });
     z->addSeparator();
     z->addAction(Actn_HideMainWindow);
     item(z, u"MnIt_ExitProgram"_s, [this] {

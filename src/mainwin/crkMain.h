@@ -2,6 +2,8 @@
 // TfrmMain: the main window. Layout by role, the update cycle UpdateAll, the filter tabs with the direct,
 // text, date and quick filters, the status bar, the action table and the settings kept in "frmMain".
 
+#include "importexport/zbtExport.h"
+#include "importexport/zbtImport.h"
 #include "mainwin/crkMainIntf.h"
 #include "mainwin/frameBMliste.h"
 #include "mainwin/zbtListDates.h"
@@ -157,6 +159,13 @@ public:
     // ---- the update cycle ---------------------------------------------------------------------------
     void UpdateAll(TScrollMode mode, int offset = 0, bool keepSelection = false, TId focusBM = kNoId) override;
     void UpdateVTBMs(TScrollMode mode, int offset, bool keepSelection, TId focusBM);
+
+    // ---- import and export (crkMain_importexport.cpp) ---------------------------------------------
+    void importFrom(TImportSource type);
+    void MnIt_ExportHTMLClick(bool utf8);
+    void MnIt_ExportTagsAsTextClick();
+    // The rows of the bookmark list as shown: section titles (when shown) and bookmarks, top to bottom.
+    QList<TListRow> listRowsAsShown() const;
     void resetGlobalNodes();
     void merkeSelBMs();
     void addBMs2VTBookmarks(TfrmeBMliste *frame, int count);
