@@ -2,6 +2,7 @@
 #include "zbtGenerate.h"
 
 #include "app/crkMessages.h"
+#include "importexport/zbtExport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,8 +78,26 @@ void BM_Save(benchmark::State &state)
             state.SkipWithError("save failed");
     }
 }
+// Export of every bookmark of a generated store as the list shows them (one folder per section), written to disk.
+void BM_ExportHTML(benchmark::State &state)
+{
+    TDM dm;
+    generateStore(dm, {state.range(0), 42});
+    dm.filterDBarrayKSsByFilterSet();
+    dm.filterDBarrayBMs(false);
+    dm.countKWsUsed();
+    const QList<TListRow> rows = defaultListRows(dm, true);
+    const QString out = tempDir().filePath(u"export.htm"_s);
+    TExportOptions o;
+    o.utf8 = state.range(1) != 0;
+    for (auto _ : state) {
+        if (!writeNetscapeExport(dm, rows, o, out, nullptr))
+            state.SkipWithError("export failed");
+    }
+}
 } // namespace
 
+BENCHMARK(BM_ExportHTML)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -47,17 +47,45 @@ QList<TListRow> defaultListRows(TDM &dm, bool withSections)
 }
 
 namespace {
-// Non-printable characters become blanks, then the text is trimmed.
+// Non-printable characters become blanks, then the text is trimmed. Most texts need neither: no copy then.
 QString cleanText(const QString &text)
 {
+    const auto bad = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F)
+            return false; // printable ASCII, the usual case
+        return !c.isPrint() && !c.isSurrogate();
+    };
+    if (std::none_of(text.cbegin(), text.cend(), bad)) {
+        if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+            return text;
+        return text.trimmed();
+    }
     QString s = text;
     for (QChar &c : s)
-        if (!c.isPrint() && !c.isSurrogate())
+        if (bad(c))
             c = u' ';
     return s.trimmed();
 }
 
-void appendEscaped(QByteArray &out, const QString &text, bool utf8)
+void appendUtf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+void appendEscaped(std::string &out, const QString &text, bool utf8)
 {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -87,28 +115,29 @@ void appendEscaped(QByteArray &out, const QString &text, bool utf8)
         if (cp < 0x80) {
             out += char(cp);
         } else if (utf8) {
-            const char32_t one[1] = {cp};
-            out += QString::fromUcs4(one, 1).toUtf8();
+            appendUtf8(out, cp);
         } else if (const char *name = htmlEntityNameFor(cp)) {
             out += '&';
             out += name;
             out += ';';
         } else {
-            out += "&#" + QByteArray::number(quint32(cp)) + ';';
+            out += "&#";
+            out += std::to_string(quint32(cp));
+            out += ';';
         }
     }
 }
 
-QByteArray unixText(TDateTime d)
+std::string unixText(TDateUnixConverter &toUnix, TDateTime d)
 {
-    return d == 0 ? QByteArray("0") : QByteArray::number(dateToUnixSeconds(d));
+    return d == 0 ? std::string("0") : std::to_string(toUnix(d));
 }
 } // namespace
 
 QByteArray buildNetscapeExport(const TDM &dm, const QList<TListRow> &rows, const TExportOptions &o)
 {
-    QByteArray out;
-    out.reserve(rows.size() * 200 + 512);
+    std::string out;
+    out.reserve(size_t(rows.size()) * 256 + 512);
     auto text = [&](const QString &t) { appendEscaped(out, cleanText(t), o.utf8); };
     out += "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n";
     if (o.utf8)
@@ -121,7 +150,8 @@ QByteArray buildNetscapeExport(const TDM &dm, const QList<TListRow> &rows, const
 
     bool sectionOpen = false;
     int written = 0;
-    QHash<TId, QByteArray> tagsOfKS;
+    TDateUnixConverter toUnix;
+    QHash<TId, std::string> tagsOfKS;
     for (const TListRow &row : rows) {
         if (row.section) {
             // Each section is a folder: its title, then its own list, closed before the next one.
@@ -147,16 +177,22 @@ QByteArray buildNetscapeExport(const TDM &dm, const QList<TListRow> &rows, const
             for (TId t : std::as_const(tags))
                 if (!dm.KW(t).recBinTag)
                     titles << cleanText(dm.KW(t).title).replace(u',', u' ').simplified(); // commas separate
-            QByteArray attr;
+            std::string attr;
             appendEscaped(attr, titles.join(u','), o.utf8);
             it = tagsOfKS.insert(b.keysetID, attr);
         }
         out += "<DT><A HREF=\"";
         text(b.url);
-        out += "\" ADD_DATE=\"" + unixText(b.created) + "\" LAST_VISIT=\"" + unixText(b.visited)
-            + "\" LAST_MODIFIED=\"0\"";
-        if (!it->isEmpty())
-            out += " TAGS=\"" + *it + '"';
+        out += "\" ADD_DATE=\"";
+        out += unixText(toUnix, b.created);
+        out += "\" LAST_VISIT=\"";
+        out += unixText(toUnix, b.visited);
+        out += "\" LAST_MODIFIED=\"0\"";
+        if (!it->empty()) {
+            out += " TAGS=\"";
+            out += *it;
+            out += '"';
+        }
         out += '>';
         text(b.title);
         out += "</A>";
@@ -172,7 +208,7 @@ QByteArray buildNetscapeExport(const TDM &dm, const QList<TListRow> &rows, const
     if (sectionOpen)
         out += "</DL><p>\r\n";
     out += "</DL><p>\r\n";
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 bool writeNetscapeExport(

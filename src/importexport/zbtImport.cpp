@@ -135,6 +135,28 @@ int localOffset(qint64 secs)
 }
 } // namespace
 
+qint64 TDateUnixConverter::operator()(TDateTime date)
+{
+    if (date == 0)
+        return 0;
+    const TDateParts p = decodeDateTime(date);
+    if (p.year == 0)
+        return 0;
+    // Seconds of the wall time read as if it were UTC; the local offset of its day turns it into real seconds.
+    const qint64 day = QDate(p.year, p.month, p.day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    const qint64 naive = day * kSecsPerDay + (p.hour * 60 + p.minute) * 60 + p.second;
+    auto it = m_dayOffset.constFind(day);
+    if (it == m_dayOffset.cend()) {
+        const QDate d(p.year, p.month, p.day);
+        const int start = QDateTime(d, QTime(0, 0), Qt::LocalTime).offsetFromUtc();
+        const int end = QDateTime(d, QTime(23, 59, 59), Qt::LocalTime).offsetFromUtc();
+        it = m_dayOffset.insert(day, start == end ? start : kNoOffset);
+    }
+    if (*it == kNoOffset) // a day with a change of the offset: the exact way
+        return dateToUnixSeconds(date);
+    return naive - *it;
+}
+
 TDateTime TUnixDateConverter::operator()(qint64 secs)
 {
     if (secs <= 0)

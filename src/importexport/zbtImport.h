@@ -80,6 +80,17 @@ private:
     QHash<qint64, int> m_dayOffset; // day since the epoch -> offset in seconds, or kNoOffset
 };
 
+// dateToUnixSeconds for many dates, as a writer needs it: the local offset is looked up once per local day
+// (when it is the same all day) instead of once per date. Same results.
+class TDateUnixConverter
+{
+public:
+    qint64 operator()(TDateTime date);
+
+private:
+    QHash<qint64, int> m_dayOffset; // local day since the epoch -> offset in seconds, or kNoOffset
+};
+
 // A date attribute of an HTML export: double quotes removed, blanks trimmed; "0", empty, negative or
 // non-numeric text gives 0. Values written in milliseconds or microseconds (linkding and others) are
 // recognised by their size (at least 10^11 or 10^14) and scaled to seconds.

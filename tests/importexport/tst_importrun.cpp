@@ -356,11 +356,13 @@ private Q_SLOTS:
             tzset();
             int skipped = 0;
             TUnixDateConverter conv; // one per time zone, as one per import run
+            TDateUnixConverter toUnix; // and one per export
             // Every 37 minutes and 13 seconds through two years: through all transitions, odd seconds.
             for (qint64 s = 1672531200; s < 1735689600; s += 37 * 60 + 13) {
                 const TDateTime d = unixSecondsToDate(s);
                 QCOMPARE(conv(s), d);
                 const qint64 back = dateToUnixSeconds(d);
+                QCOMPARE(toUnix(d), back);
                 if (back != s) {
                     // Only in the repeated hour at the end of summer time: the later instant of the wall time.
                     const QDateTime local = QDateTime::fromSecsSinceEpoch(s);
