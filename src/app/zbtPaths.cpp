@@ -1,11 +1,10 @@
 #include "app/zbtPaths.h"
 
 #include "app/zbtProtocol.h"
+#include "platform/zbtOsPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -37,13 +36,7 @@ QString withTrailingSeparator(const QString &folder)
 
 QString platformAppDataFolder()
 {
-#ifdef Q_OS_WIN
-    QString base = qEnvironmentVariable("APPDATA");
-#else
-    // XDG_DATA_HOME, default ~/.local/share (what GenericDataLocation gives on Linux).
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-#endif
-    return withTrailingSeparator(base);
+    return withTrailingSeparator(OsPaths::appDataFolder());
 }
 
 TSplitName splitFileName(const QString &path)
@@ -67,22 +60,7 @@ bool isDataFileExtension(const QString &ext)
     return ext.compare(u".xzbt"_s, Qt::CaseInsensitive) == 0 || ext.compare(u".xml"_s, Qt::CaseInsensitive) == 0;
 }
 
-namespace {
-// The drive of a path ("C:" on Windows; "" on systems with one root).
-QString driveOf(const QString &p)
-{
-#ifdef Q_OS_WIN
-    if (p.size() >= 2 && p.at(1) == u':')
-        return p.left(2).toUpper();
-    if (p.startsWith(u"\\\\"_s) || p.startsWith(u"//"_s))
-        return p.section(QRegularExpression(u"[\\\\/]"_s), 0, 3).toUpper();
-    return {};
-#else
-    Q_UNUSED(p);
-    return {};
-#endif
-}
-} // namespace
+using OsPaths::driveOf;
 
 QString compactAppPath(const TAppPaths &ctx, const QString &p)
 {
@@ -104,9 +82,7 @@ QString expandAppPath(const TAppPaths &ctx, const QString &p)
     if (at < 0)
         return p;
     QString rest = p.mid(at + kAppPathMarker.size());
-#ifndef Q_OS_WIN
-    rest.replace(u'\\', u'/'); // stored on Windows, used here
-#endif
+    rest = OsPaths::fromStoredSeparators(rest); // stored on Windows, used here
     const QString full = QDir::cleanPath(QDir::fromNativeSeparators(ctx.programFolder) + u'/' + rest);
     return QDir::toNativeSeparators(full);
 }
