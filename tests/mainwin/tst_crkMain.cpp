@@ -3,6 +3,8 @@
 #include "app/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "support/zbtTestSupport.h"
+#include "tagsui/frmeTags.h"
+#include "tagsui/zbtTagList.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -37,7 +39,7 @@ public:
     }
     QWidget *widget() override { return this; }
     void Initialisieren(TagsFrameMode m, TagsFrameHost) override { mode = m; }
-    void setFonts() override { }
+    void setFonts(const QFont &, int) override { }
     void vorZeigen() override { }
     void UpdateAll() override { m_log << objectName(); }
     void checkSetA2ZbuttonsEnabled() override { }
@@ -54,6 +56,21 @@ public:
 private:
     QStringList &m_log;
 };
+
+int tagRow(const TTagListView *list, const TDM &dm, const QString &title)
+{
+    const auto &rows = list->tagModel()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (dm.KW(rows[i].tagID).title == title)
+            return int(i);
+    return -1;
+}
+
+QPoint tagCell(const TTagListView *list, const TDM &dm, const QString &title)
+{
+    const int row = tagRow(list, dm, title);
+    return row < 0 ? QPoint(-1, -1) : list->visualRect(list->tagModel()->index(row, 1)).center();
+}
 
 TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
@@ -73,6 +90,8 @@ private Q_SLOTS:
     void updateCycleFollowsFilter();
     void hiddenWindowUpdatesWhenShown();
     void tagsFramesOfShownTabRefreshed();
+    void realFramesFilterAndAssign();
+    void realFramesTogglesAndSortTab();
     void sortKeepsSections_data();
     void sortKeepsSections();
     void focusKeptOrFirstAfterUpdate();
@@ -106,7 +125,11 @@ private:
     int rowOf(const QString &title) const;
     void clickRow(int row, Qt::KeyboardModifiers mods = {});
     void clickHeader(int column);
+    // The bookmark rows' titles, sorted; the tag titles of a bookmark, sorted.
+    QStringList bookmarkTitles() const;
+    QStringList tagsOf(TId bm) const;
 
+    TTagsFrameFactory m_realFactory;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<FakeClock> m_clock;
@@ -120,6 +143,7 @@ private:
 void tst_crkMain::initTestCase()
 {
     QTest::failOnWarning(QRegularExpression(u"Text not found"_s));
+    m_realFactory = tagsFrameFactory();
 }
 
 void tst_crkMain::init()
@@ -133,7 +157,7 @@ void tst_crkMain::init()
     m_dm = std::make_unique<TDM>();
     m_data = std::make_unique<TAppData>(*m_dm);
     m_frameLog.clear();
-    tagsFrameFactory() = [this](QWidget *parent, const QString &name) -> ITagsFrame * {
+    tagsFrameFactory() = [this](TDM &, ITagsFrameHost *, QWidget *parent, const QString &name) -> ITagsFrame * {
         return new RecordingFrame(parent, name, m_frameLog);
     };
     makeStore();
@@ -222,6 +246,23 @@ void tst_crkMain::clickRow(int row, Qt::KeyboardModifiers mods)
     QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, QPoint(r.left() + 20, r.center().y()));
 }
 
+QStringList tst_crkMain::bookmarkTitles() const
+{
+    QStringList out = rows();
+    out.removeIf([](const QString &r) { return r.startsWith(u"S:"_s); });
+    out.sort();
+    return out;
+}
+
+QStringList tst_crkMain::tagsOf(TId bm) const
+{
+    QStringList out;
+    for (TId t : m_dm->getKWsOfKS(m_dm->BM(bm).keysetID))
+        out << m_dm->KW(t).title;
+    out.sort();
+    return out;
+}
+
 void tst_crkMain::clickHeader(int column)
 {
     QHeaderView *h = m_w->frameBMs->VTBMs->header();
@@ -299,6 +340,72 @@ void tst_crkMain::tagsFramesOfShownTabRefreshed()
 }
 
 // ---- the list ---------------------------------------------------------------------------------
+
+void tst_crkMain::realFramesFilterAndAssign()
+{
+    tagsFrameFactory() = m_realFactory;
+    showWindow();
+    TframeTags *main = m_w->frameFilterTagsMain->tagsFrame();
+    TframeTags *assign = m_w->frameAssignTags->tagsFrame();
+    QVERIFY(main && assign);
+    QCOMPARE(main->objectName(), u"frameFilterTagsMain"_s);
+    QCOMPARE(main->frameMode(), tfmFilterMain);
+    QCOMPARE(m_w->frameFilterTagsNOT->tagsFrame()->frameMode(), tfmFilterNOT);
+    QCOMPARE(assign->frameMode(), tfmAssign);
+    QCOMPARE(m_w->filterFrame(tfmFilterOR), m_w->frameFilterTagsOR->tagsFrame());
+    QVERIFY(!m_w->Actn_ButtonKWRoot->isEnabled());
+
+    // A click on an available tag filters the list; a click on the selected tag takes it out again.
+    QTest::mouseClick(main->VTavailTags->viewport(), Qt::LeftButton, {}, tagCell(main->VTavailTags, *m_dm, u"beta"_s));
+    QCOMPARE(bookmarkTitles(), QStringList({u"Beta one"_s, u"Both"_s}));
+    QVERIFY(m_w->Actn_ButtonKWRoot->isEnabled());
+    QVERIFY(tagRow(main->VTselectedTags, *m_dm, u"beta"_s) >= 0);
+    QTest::mouseClick(
+        main->VTselectedTags->viewport(), Qt::LeftButton, {}, tagCell(main->VTselectedTags, *m_dm, u"beta"_s));
+    QCOMPARE(bookmarkTitles().size(), 6);
+
+    // A double click in the assign frame tags the selected bookmarks; Undo takes it back.
+    m_w->setDirectTagsVisible(true);
+    const TId betaOne = m_dm->locateURL(u"https://b.one"_s), untagged = m_dm->locateURL(u"https://n.one"_s);
+    clickRow(rowOf(u"Beta one"_s));
+    clickRow(rowOf(u"Untagged"_s), Qt::ControlModifier);
+    QVERIFY(assign->assignPossible());
+    const QPoint alpha = tagCell(assign->VTavailTags, *m_dm, u"alpha"_s);
+    QVERIFY(alpha.x() >= 0);
+    QTest::mousePress(assign->VTavailTags->viewport(), Qt::LeftButton, {}, alpha);
+    QTest::mouseRelease(assign->VTavailTags->viewport(), Qt::LeftButton, {}, alpha);
+    QTest::mouseDClick(assign->VTavailTags->viewport(), Qt::LeftButton, {}, alpha);
+    QTest::mouseRelease(assign->VTavailTags->viewport(), Qt::LeftButton, {}, alpha);
+    QCOMPARE(tagsOf(betaOne), QStringList({u"alpha"_s, u"beta"_s}));
+    QCOMPARE(tagsOf(untagged), QStringList {u"alpha"_s});
+    QVERIFY(m_dm->directAssignDone);
+    QVERIFY(m_w->Actn_UndoBMsKSs->isEnabled());
+    m_w->Actn_UndoBMsKSs->trigger();
+    QCOMPARE(tagsOf(betaOne), QStringList {u"beta"_s});
+    QVERIFY(tagsOf(untagged).isEmpty());
+}
+
+void tst_crkMain::realFramesTogglesAndSortTab()
+{
+    tagsFrameFactory() = m_realFactory;
+    writeWindowInt(u"frmMain"_s, u"DirectTags_ActiveTab"_s, 2);
+    writeOption(u"A2ZButtonBarsVisible"_s, false);
+    showWindow();
+    m_w->setDirectTagsVisible(true);
+    TframeTags *main = m_w->frameFilterTagsMain->tagsFrame();
+    TframeTags *assign = m_w->frameAssignTags->tagsFrame();
+    QCOMPARE(TframeTags::lastSortTab(), 2);
+    QCOMPARE(assign->TabSet_Sort->currentIndex(), 2);
+    QVERIFY(!m_w->Actn_ToggleA2Zmenus->isChecked());
+    QVERIFY(!main->Pnl_A2Z->isVisible());
+    m_w->Actn_ToggleA2Zmenus->trigger();
+    QVERIFY(main->Pnl_A2Z->isVisible());
+    QVERIFY(assign->Pnl_A2Z->isVisible());
+
+    assign->TabSet_Sort->setCurrentIndex(1);
+    m_w.reset();
+    QCOMPARE(readWindowInt(u"frmMain"_s, u"DirectTags_ActiveTab"_s, -1), 1);
+}
 
 void tst_crkMain::sortKeepsSections_data()
 {
