@@ -92,6 +92,8 @@ private Q_SLOTS:
     void tagsFramesOfShownTabRefreshed();
     void realFramesFilterAndAssign();
     void realFramesTogglesAndSortTab();
+    void deleteTagAsks_data();
+    void deleteTagAsks();
     void sortKeepsSections_data();
     void sortKeepsSections();
     void focusKeptOrFirstAfterUpdate();
@@ -405,6 +407,38 @@ void tst_crkMain::realFramesTogglesAndSortTab()
     assign->TabSet_Sort->setCurrentIndex(1);
     m_w.reset();
     QCOMPARE(readWindowInt(u"frmMain"_s, u"DirectTags_ActiveTab"_s, -1), 1);
+}
+
+void tst_crkMain::deleteTagAsks_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("assigned, cancelled") << u"beta"_s << false << u"qKWassignedDelete"_s << false;
+    QTest::newRow("assigned, confirmed") << u"beta"_s << true << u"qKWassignedDelete"_s << true;
+    QTest::newRow("unassigned") << u"gamma"_s << true << u"qKWloeschen"_s << true;
+    QTest::newRow("recycle bin tag") << QString() << true << u"msgKWinRecBnichtzuloeschen"_s << false;
+}
+
+void tst_crkMain::deleteTagAsks()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, ok);
+    QFETCH(QString, key);
+    QFETCH(bool, deleted);
+    const TId id = tag.isEmpty() ? m_dm->getKWrecBinID() : m_dm->arrayLocateKWinKWs(tag);
+    QVERIFY(id > 0);
+    showWindow();
+    TframeTags::context.contextTagID = id;
+    m_msgs->answer(ok ? TMsgAnswer::Ok : TMsgAnswer::Cancel);
+    m_w->deleteTag(id);
+    QCOMPARE(m_msgs->keys(), QStringList {key});
+    QCOMPARE(!m_dm->checkKWinKWs(id), deleted);
+    QCOMPARE(TframeTags::context.contextTagID, kNoId);
+    const TId both = m_dm->locateURL(u"https://ab.one"_s);
+    QCOMPARE(
+        tagsOf(both), deleted && tag == u"beta"_s ? QStringList {u"alpha"_s} : QStringList({u"alpha"_s, u"beta"_s}));
 }
 
 void tst_crkMain::sortKeepsSections_data()
