@@ -883,6 +883,7 @@ void TfrmMain::applyTagsFrameToggles()
     for (ITagsFrame *f : {frameFilterTagsMain, frameFilterTagsAND, frameAssignTags})
         f->setA2ZbarVisible(Actn_ToggleA2Zmenus->isChecked());
     frameFilterTagsMain->setColumnsSichtbar();
+    layoutExtendedFrames();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

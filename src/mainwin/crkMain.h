@@ -257,6 +257,8 @@ private:
     void applyFilterPanelWidth();
     // The A-Z bars and the direct-button column after their actions.
     void applyTagsFrameToggles();
+    // The widths of the AND, OR and NOT frames on the extended tab.
+    void layoutExtendedFrames();
     void searchTextChanged(const QString &text);
     void syncDateState();
     void showWordsOnlyState();

@@ -392,6 +392,7 @@ void tst_crkMain::realFramesTogglesAndSortTab()
     tagsFrameFactory() = m_realFactory;
     writeWindowInt(u"frmMain"_s, u"DirectTags_ActiveTab"_s, 2);
     writeOption(u"A2ZButtonBarsVisible"_s, false);
+    writeWindowInt(u"frmMain"_s, u"TagsExtPanelWidth"_s, 700);
     showWindow();
     m_w->setDirectTagsVisible(true);
     TframeTags *main = m_w->frameFilterTagsMain->tagsFrame();
@@ -403,6 +404,14 @@ void tst_crkMain::realFramesTogglesAndSortTab()
     m_w->Actn_ToggleA2Zmenus->trigger();
     QVERIFY(main->Pnl_A2Z->isVisible());
     QVERIFY(assign->Pnl_A2Z->isVisible());
+
+    // The extended tab: the AND frame with its A-Z bar is the widest, OR and NOT share the rest.
+    m_w->changeFilterTab(1);
+    QCoreApplication::processEvents();
+    const int andW = m_w->frameFilterTagsAND->widget()->width(), orW = m_w->frameFilterTagsOR->widget()->width(),
+              notW = m_w->frameFilterTagsNOT->widget()->width();
+    QVERIFY(andW > orW);
+    QVERIFY(qAbs(orW - notW) <= 2);
 
     assign->TabSet_Sort->setCurrentIndex(1);
     m_w.reset();
