@@ -71,6 +71,7 @@ void TfrmMain::changeFilterTab(int tab)
     if (tab == 0 && firstShowDone) {
         if (QWidget *w = frameFilterTagsMain->focusTarget())
             w->setFocus();
+        frameFilterTagsMain->focusLastFocusedVTandSelTagID();
     } else if (tab == 1 && firstShowDone) {
         if (QWidget *w = frameFilterTagsAND->focusTarget())
             w->setFocus();

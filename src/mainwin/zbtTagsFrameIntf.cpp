@@ -20,7 +20,10 @@ public:
     void checkSetA2ZbuttonsEnabled() override { m_f->checkSetA2ZbuttonsEnabled(); }
     void setFocusedVTandSelTagID() override { m_f->setFocusedVTandSelTagID(); }
     void focusLastFocusedVTandSelTagID() override { m_f->focusLastFocusedVTandSelTagID(); }
-    QWidget *focusTarget() override { return m_f->VTavailTags; }
+    QWidget *focusTarget() override
+    {
+        return m_f->VTavailTags->isEnabled() ? static_cast<QWidget *>(m_f->VTavailTags) : m_f->VTselectedTags;
+    }
     // The sort tab is shared by all assigning frames.
     int sortTab() const override { return TframeTags::lastSortTab(); }
     void setSortTab(int tab) override { TframeTags::setLastSortTab(tab); }

@@ -385,6 +385,19 @@ void tst_crkMain::realFramesFilterAndAssign()
     m_w->Actn_UndoBMsKSs->trigger();
     QCOMPARE(tagsOf(betaOne), QStringList {u"beta"_s});
     QVERIFY(tagsOf(untagged).isEmpty());
+
+    // Leaving the Tags tab and coming back returns to the tag that had the focus.
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    main->VTavailTags->setFocus();
+    main->VTavailTags->focusRow(tagRow(main->VTavailTags, *m_dm, u"beta"_s));
+    QCOMPARE(main->VTavailTags->focusedTagID(), m_beta);
+    m_w->changeFilterTab(2);
+    QVERIFY(!main->VTavailTags->hasFocus());
+    main->VTavailTags->focusRow(tagRow(main->VTavailTags, *m_dm, u"alpha"_s));
+    m_w->changeFilterTab(0);
+    QVERIFY(main->VTavailTags->hasFocus());
+    QCOMPARE(main->VTavailTags->focusedTagID(), m_beta);
 }
 
 void tst_crkMain::realFramesTogglesAndSortTab()
@@ -404,6 +417,9 @@ void tst_crkMain::realFramesTogglesAndSortTab()
     m_w->Actn_ToggleA2Zmenus->trigger();
     QVERIFY(main->Pnl_A2Z->isVisible());
     QVERIFY(assign->Pnl_A2Z->isVisible());
+    QVERIFY(!main->VTavailTags->isColumnHidden(0));
+    m_w->Actn_ToggleDirectButtons->trigger();
+    QVERIFY(main->VTavailTags->isColumnHidden(0));
 
     // The extended tab: the AND frame with its A-Z bar is the widest, OR and NOT share the rest.
     m_w->changeFilterTab(1);
