@@ -92,6 +92,7 @@ private Q_SLOTS:
     void tagsFramesOfShownTabRefreshed();
     void realFramesFilterAndAssign();
     void realFramesTogglesAndSortTab();
+    void tagDroppedOnRowAndUndo();
     void deleteTagAsks_data();
     void deleteTagAsks();
     void sortKeepsSections_data();
@@ -432,6 +433,25 @@ void tst_crkMain::realFramesTogglesAndSortTab()
     assign->TabSet_Sort->setCurrentIndex(1);
     m_w.reset();
     QCOMPARE(readWindowInt(u"frmMain"_s, u"DirectTags_ActiveTab"_s, -1), 1);
+}
+
+void tst_crkMain::tagDroppedOnRowAndUndo()
+{
+    showWindow();
+    const TId zeta = m_dm->locateURL(u"https://a.one"_s), untagged = m_dm->locateURL(u"https://n.one"_s);
+    clickRow(rowOf(u"Zeta"_s));
+    // Onto an unselected row: that row alone gets the tag.
+    m_w->frameBMs->dropTagOnto(rowOf(u"Untagged"_s), m_beta);
+    QCOMPARE(tagsOf(untagged), QStringList {u"beta"_s});
+    QCOMPARE(tagsOf(zeta), QStringList {u"alpha"_s});
+    m_w->Actn_UndoBMsKSs->trigger();
+    QVERIFY(tagsOf(untagged).isEmpty());
+    // Onto a selected row: the whole selection gets it.
+    clickRow(rowOf(u"Zeta"_s));
+    clickRow(rowOf(u"Untagged"_s), Qt::ControlModifier);
+    m_w->frameBMs->dropTagOnto(rowOf(u"Zeta"_s), m_beta);
+    QCOMPARE(tagsOf(untagged), QStringList {u"beta"_s});
+    QCOMPARE(tagsOf(zeta), QStringList({u"alpha"_s, u"beta"_s}));
 }
 
 void tst_crkMain::deleteTagAsks_data()
