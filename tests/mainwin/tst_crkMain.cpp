@@ -92,6 +92,7 @@ private Q_SLOTS:
     void tagsFramesOfShownTabRefreshed();
     void realFramesFilterAndAssign();
     void realFramesTogglesAndSortTab();
+    void realAssignFrameFollowsSelection();
     void tagDroppedOnRowAndUndo();
     void deleteTagAsks_data();
     void deleteTagAsks();
@@ -433,6 +434,25 @@ void tst_crkMain::realFramesTogglesAndSortTab()
     assign->TabSet_Sort->setCurrentIndex(1);
     m_w.reset();
     QCOMPARE(readWindowInt(u"frmMain"_s, u"DirectTags_ActiveTab"_s, -1), 1);
+}
+
+void tst_crkMain::realAssignFrameFollowsSelection()
+{
+    tagsFrameFactory() = m_realFactory;
+    showWindow();
+    m_w->setDirectTagsVisible(true);
+    TframeTags *assign = m_w->frameAssignTags->tagsFrame();
+    clickRow(rowOf(u"Zeta"_s));
+    QVERIFY(assign->assignPossible());
+    QVERIFY(tagRow(assign->VTselectedTags, *m_dm, u"alpha"_s) >= 0);
+    // Another bookmark with the same tags: the lists stay, only the new-tag entry starts afresh.
+    assign->Edit_NewTag->setText(u"fresh"_s);
+    clickRow(rowOf(u"Mid"_s));
+    QVERIFY(assign->Edit_NewTag->text().isEmpty());
+    QVERIFY(tagRow(assign->VTselectedTags, *m_dm, u"alpha"_s) >= 0);
+    clickRow(rowOf(u"Beta one"_s));
+    QVERIFY(tagRow(assign->VTselectedTags, *m_dm, u"alpha"_s) < 0);
+    QVERIFY(tagRow(assign->VTselectedTags, *m_dm, u"beta"_s) >= 0);
 }
 
 void tst_crkMain::tagDroppedOnRowAndUndo()
