@@ -1,5 +1,6 @@
 // The main window and its bookmark list, driven by component names on the offscreen platform.
 #include "app/crkAppData.h"
+#include "app/crkTools_menus.h"
 #include "app/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "support/zbtTestSupport.h"
@@ -94,6 +95,9 @@ private Q_SLOTS:
     void realFramesTogglesAndSortTab();
     void realAssignFrameFollowsSelection();
     void tagDroppedOnRowAndUndo();
+    void tagMenusFilterAndAssign();
+    void framesStepFilterTabs_data();
+    void framesStepFilterTabs();
     void deleteTagAsks_data();
     void deleteTagAsks();
     void sortKeepsSections_data();
@@ -472,6 +476,45 @@ void tst_crkMain::tagDroppedOnRowAndUndo()
     m_w->frameBMs->dropTagOnto(rowOf(u"Zeta"_s), m_beta);
     QCOMPARE(tagsOf(untagged), QStringList {u"beta"_s});
     QCOMPARE(tagsOf(zeta), QStringList({u"alpha"_s, u"beta"_s}));
+}
+
+void tst_crkMain::tagMenusFilterAndAssign()
+{
+    showWindow();
+    // The letter menus of the filter frames make the tag the only filter tag, those of the assign frame assign it.
+    tagMenuKind(3).onClick(m_beta);
+    QCOMPARE(bookmarkTitles(), QStringList({u"Beta one"_s, u"Both"_s}));
+    clickRow(rowOf(u"Beta one"_s));
+    tagMenuKind(0).onClick(m_alpha);
+    QCOMPARE(tagsOf(m_dm->locateURL(u"https://b.one"_s)), QStringList({u"alpha"_s, u"beta"_s}));
+    m_w.reset();
+    QVERIFY(!tagMenuKind(3).onClick); // no handler outlives the window
+}
+
+void tst_crkMain::framesStepFilterTabs_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("to");
+    QTest::newRow("next") << 0 << 1 << false << 1;
+    QTest::newRow("past the end") << 2 << 1 << false << 2;
+    QTest::newRow("past the end, wrapping") << 2 << 1 << true << 0;
+    QTest::newRow("before the start, wrapping") << 0 << -1 << true << 2;
+    QTest::newRow("previous") << 1 << -1 << false << 0;
+}
+
+void tst_crkMain::framesStepFilterTabs()
+{
+    QFETCH(int, from);
+    QFETCH(int, step);
+    QFETCH(bool, wrap);
+    QFETCH(int, to);
+    showWindow();
+    m_w->changeFilterTab(from);
+    m_w->selectFilterTab(step, wrap);
+    QCOMPARE(m_w->currentFilterTab, to);
+    QCOMPARE(m_w->TabSet_Filter->currentIndex(), to);
 }
 
 void tst_crkMain::deleteTagAsks_data()
