@@ -5,6 +5,7 @@
 #include "app/crkAppData.h"
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
+#include "app/crkTools_menus.h"
 #include "app/zbtOptions.h"
 #include "app/zbtPlacement.h"
 #include "mainwin/zbtListIcons.h"
@@ -165,13 +166,15 @@ TfrmMain::~TfrmMain()
     qApp->removeEventFilter(this);
     if (firstShowDone)
         saveSettings();
+    setTagMenuKind(3, {});
+    setTagMenuKind(0, {});
     if (m_dm.editHostIs(frameBMs))
         m_dm.setEditHost(nullptr);
 }
 
 ITagsFrame *TfrmMain::makeTagsFrame(QWidget *parent, const QString &name)
 {
-    ITagsFrame *f = tagsFrameFactory()(parent, name);
+    ITagsFrame *f = tagsFrameFactory()(m_dm, this, parent, name);
     f->widget()->setObjectName(name);
     return f;
 }
@@ -585,14 +588,11 @@ void TfrmMain::buildActions()
     Actn_ToggleDirectButtons = makeAction(u"Actn_ToggleDirectButtons"_s, {});
     Actn_ToggleDirectButtons->setCheckable(true);
     Actn_ToggleDirectButtons->setEnabled(true);
-    connect(Actn_ToggleDirectButtons, &QAction::triggered, this, [this] { frameFilterTagsMain->setColumnsSichtbar(); });
+    connect(Actn_ToggleDirectButtons, &QAction::triggered, this, [this] { applyTagsFrameToggles(); });
     Actn_ToggleA2Zmenus = makeAction(u"Actn_ToggleA2Zmenus"_s, {});
     Actn_ToggleA2Zmenus->setCheckable(true);
     Actn_ToggleA2Zmenus->setEnabled(true);
-    connect(Actn_ToggleA2Zmenus, &QAction::triggered, this, [this](bool on) {
-        for (ITagsFrame *f : {frameFilterTagsMain, frameFilterTagsAND, frameAssignTags})
-            f->setA2ZbarVisible(on);
-    });
+    connect(Actn_ToggleA2Zmenus, &QAction::triggered, this, [this] { applyTagsFrameToggles(); });
     Actn_ToggleDirectTags = makeAction(u"Actn_ToggleDirectTags"_s, {});
     Actn_ToggleDirectTags->setCheckable(true);
     Actn_ToggleDirectTags->setEnabled(true);
@@ -854,14 +854,17 @@ void TfrmMain::firstShowInit()
     updatePending = false;
     frameBMs->setListKind(lkMain);
     frameBMs->Initialisieren();
+    for (ITagsFrame *f :
+        {frameFilterTagsMain, frameFilterTagsAND, frameFilterTagsOR, frameFilterTagsNOT, frameAssignTags})
+        f->setFonts(m_listFont, m_rowHeight);
     frameAssignTags->Initialisieren(tfmAssign, tfhMainWindow);
     frameFilterTagsMain->Initialisieren(tfmFilterMain, tfhMainWindow);
     frameFilterTagsAND->Initialisieren(tfmFilterAND, tfhMainWindow);
     frameFilterTagsOR->Initialisieren(tfmFilterOR, tfhMainWindow);
     frameFilterTagsNOT->Initialisieren(tfmFilterNOT, tfhMainWindow);
-    for (ITagsFrame *f :
-        {frameFilterTagsMain, frameFilterTagsAND, frameFilterTagsOR, frameFilterTagsNOT, frameAssignTags})
-        f->setFonts();
+    // The A-Z menus of the filter frames filter, those of the assign frame assign.
+    setTagMenuKind(3, {[this](TId tag) { SALRfromMenu(tag); }, {}});
+    setTagMenuKind(0, {[this](TId tag) { addKWtoSelBMs(tag); }, {}});
     const int barHeight = std::abs(QFontMetrics(Lbl_DirektFilter->font()).height()) + 16;
     Pnl_DirektFilterBasis->setFixedHeight(barHeight);
     statusBar()->setFixedHeight(std::abs(QFontMetrics(HTMLlbl_Tags->font()).height()) + 16);
@@ -877,6 +880,16 @@ void TfrmMain::firstShowInit()
     firstShowDone = true;
 }
 
+void TfrmMain::applyTagsFrameToggles()
+{
+    if (!firstShowDone)
+        return;
+    for (ITagsFrame *f : {frameFilterTagsMain, frameFilterTagsAND, frameAssignTags})
+        f->setA2ZbarVisible(Actn_ToggleA2Zmenus->isChecked());
+    frameFilterTagsMain->setColumnsSichtbar();
+    layoutExtendedFrames();
+}
+
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -889,6 +902,7 @@ void TfrmMain::showEvent(QShowEvent *event)
     Actn_ToggleAutoHide->setChecked(readOptionBool(u"HideOnURL"_s, true));
     Actn_ToggleA2Zmenus->setChecked(readOptionBool(u"A2ZButtonBarsVisible"_s, true));
     Actn_ToggleDirectButtons->setChecked(readOptionBool(u"DirectButtonsVisible"_s, true));
+    applyTagsFrameToggles();
     Pnl_Keywords->layout()->setContentsMargins(Actn_ToggleA2Zmenus->isChecked() ? 4 : 8, 2, 2, 2);
     initChkBxnTextFilter();
     initChkBxnDateFilter();

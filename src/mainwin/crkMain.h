@@ -8,6 +8,7 @@
 #include "mainwin/frameBMliste.h"
 #include "mainwin/zbtListDates.h"
 #include "mainwin/zbtTagsFrameIntf.h"
+#include "tagsui/frmeTags.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -32,7 +33,7 @@ class QToolButton;
 class TAppData;
 class TfrmApp;
 
-class TfrmMain final : public QMainWindow, public IBMlistOwner
+class TfrmMain final : public QMainWindow, public IBMlistOwner, public ITagsFrameHost
 {
     Q_OBJECT
 public:
@@ -186,7 +187,7 @@ public:
     void berechneGrenzDatum();
     void quickFilterClicked(int button);
     void setBMsKWsAsFilter(TId keyset, int addMode) override;
-    void SALRfromMenu(QAction *item);
+    void SALRfromMenu(TId tag);
 
     // ---- direct tags, history, follow, undo --------------------------------------------------------
     bool getDirectTagsVisible() const;
@@ -229,6 +230,19 @@ public:
     bool relativeSectionTitles() const override { return !getInTabProps(); }
     bool recBinView() const override;
 
+    // ---- ITagsFrameHost -----------------------------------------------------------------------------
+    void updateAll(TagsFrameScroll scroll) override;
+    void assignedKWsDirectChange(TId addTag, TId removeTag, bool replace, const TtagZset &set) override;
+    bool a2zBarsVisible() const override;
+    bool directButtonsVisible() const override;
+    void setHomeEnabled(bool enabled) override;
+    void selectFilterTab(int step, bool wrap) override;
+    TframeTags *filterFrame(TagsFrameMode mode) const override;
+    void deleteTag(TId tag) override;
+    QFont hostFont() const override;
+    // The available lists of the frames of the shown tab, refilled.
+    void updateActiveFramessAvailTags();
+
     // Hand-over of dropped links to the take-over (set by the take-over when it exists).
     std::function<void(const QList<TDroppedLink> &links, TId keyset)> onLinksDropped;
     // Opening bookmarks; the default opens them with the desktop's handler.
@@ -250,6 +264,10 @@ private:
     void saveSettings();
     void firstShowInit();
     void applyFilterPanelWidth();
+    // The A-Z bars and the direct-button column after their actions.
+    void applyTagsFrameToggles();
+    // The widths of the AND, OR and NOT frames on the extended tab.
+    void layoutExtendedFrames();
     void searchTextChanged(const QString &text);
     void syncDateState();
     void showWordsOnlyState();

@@ -6,6 +6,7 @@
 #include "app/crkTools.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -70,6 +71,7 @@ void TfrmMain::changeFilterTab(int tab)
     if (tab == 0 && firstShowDone) {
         if (QWidget *w = frameFilterTagsMain->focusTarget())
             w->setFocus();
+        frameFilterTagsMain->focusLastFocusedVTandSelTagID();
     } else if (tab == 1 && firstShowDone) {
         if (QWidget *w = frameFilterTagsAND->focusTarget())
             w->setFocus();
@@ -319,7 +321,32 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
                 tagsPanelWidth = Pnl_Keywords->width();
         }
     }
+    if (t == QEvent::Resize && watched == Pnl_TagsExtended)
+        layoutExtendedFrames();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::layoutExtendedFrames()
+{
+    TframeTags *andF = frameFilterTagsAND->tagsFrame();
+    auto *row = qobject_cast<QBoxLayout *>(Pnl_TagsExtended->layout());
+    if (!andF || !row || row->count() != 3)
+        return;
+    // The AND frame carries the A-Z bar: it gets a third of the rest, but at least room for its header;
+    // NOT takes half of what remains, OR the rest.
+    const int client = Pnl_TagsExtended->contentsRect().width();
+    const QMargins m = andF->contentsMargins();
+    const int margins = m.left() + m.right();
+    const int a
+        = andF->Pnl_A2Z->isVisibleTo(andF) ? andF->Pnl_A2Z->width() + andF->Pnl_A2Z->contentsMargins().right() : 0;
+    const int b = (client - a) / 3;
+    const int c = int(andF->SpdBttn_Clr->width() * 3.4);
+    const int andW = std::max(1, std::max(b, c) + a - margins);
+    const int notW = std::max(1, (client - andW - margins) / 2 - margins);
+    const int orW = std::max(1, client - andW - notW);
+    row->setStretch(0, andW);
+    row->setStretch(1, orW);
+    row->setStretch(2, notW);
 }
 
 void TfrmMain::focusLeft()

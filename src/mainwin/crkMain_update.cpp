@@ -6,6 +6,7 @@
 #include "app/crkTools.h"
 #include "app/zbtOptions.h"
 #include "platform/zbtDesktop.h"
+#include "tagsui/zbtDirectTags.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +34,7 @@ void TfrmMain::UpdateAll(TScrollMode mode, int offset, bool keepSelection, TId f
         m_dm.tagCountsDirty = false;
         m_data.EndBusy();
         setStatusBarText(-1, false);
+        TframeTags::endTagClickUpdate();
     });
     if (getInTabProps())
         m_dm.setKSassocToFilterKWsForDTF();
@@ -217,8 +220,10 @@ void TfrmMain::UpdateDirectTags(bool selectionChanged)
     frameBMs->SelectedBMsToArray(bms, keysets);
     frameAssignTags->setAssignPossible(!bms.isEmpty());
     std::sort(keysets.begin(), keysets.end());
-    if (selectionChanged && keysets == lastShownKSs)
-        return; // same tags: the frame keeps its lists
+    if (selectionChanged && keysets == lastShownKSs) {
+        frameAssignTags->initNewTag(); // same tags: the frame keeps its lists
+        return;
+    }
     m_dm.getKSsCommonKWs(keysets);
     m_dm.TagsOfKSsToAktAssignTZS(keysets);
     frameAssignTags->UpdateAll();
@@ -338,12 +343,12 @@ void TfrmMain::setBMsKWsAsFilter(TId keyset, int addMode)
     UpdateAll(smFilterChanged);
 }
 
-void TfrmMain::SALRfromMenu(QAction *item)
+void TfrmMain::SALRfromMenu(TId tag)
 {
-    if (!item)
+    if (!m_dm.checkKWinKWs(tag))
         return;
     internalDTFreset(false);
-    m_dm.setTagAsFilterTag(TId(item->data().toInt()), true, TFilterGroup::And, -1);
+    m_dm.setTagAsFilterTag(tag, true, TFilterGroup::And, -1);
     m_dm.merkeFilterSet();
     UpdateAll(smTop);
 }
@@ -388,4 +393,108 @@ void TfrmMain::linksDropped(const QList<TDroppedLink> &links, TId keyset)
 bool TfrmMain::recBinView() const
 {
     return m_dm.currentFilterSet.containsRecBinTag;
+}
+
+// ---- the tags frames' host ----------------------------------------------------------------------------
+
+void TfrmMain::updateAll(TagsFrameScroll scroll)
+{
+    UpdateAll(TScrollMode(int(scroll)), 0, false, kNoId);
+}
+
+void TfrmMain::assignedKWsDirectChange(TId addTag, TId removeTag, bool replace, const TtagZset &set)
+{
+    const TIdList bms = frameBMs->selectedBMs();
+    // The follow handling and the update run even when the store refused the change.
+    std::exception_ptr failure;
+    try {
+        applyDirectTagChange(m_dm, bms, addTag, removeTag, replace, set);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!m_dm.returnPunkt.valid)
+        setzeReturnPoint();
+    m_dm.directAssignDone = true;
+    if (autoFollow) {
+        m_dm.FollowSelBMs();
+        UpdateAll(smFilterChanged);
+    } else {
+        const TId next = frameBMs->getNodeIDafterLastSelected();
+        m_dm.resetBMsIsSelected();
+        UpdateAll(smKeep, 0, false, next);
+    }
+    setFollowReturnButtons();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool TfrmMain::a2zBarsVisible() const
+{
+    return firstShowDone ? Actn_ToggleA2Zmenus->isChecked() : readOptionBool(u"A2ZButtonBarsVisible"_s, true);
+}
+
+bool TfrmMain::directButtonsVisible() const
+{
+    return Actn_ToggleDirectButtons->isChecked();
+}
+
+void TfrmMain::setHomeEnabled(bool enabled)
+{
+    Actn_ButtonKWRoot->setEnabled(enabled);
+}
+
+void TfrmMain::selectFilterTab(int step, bool wrap)
+{
+    const int n = TabSet_Filter->count();
+    int i = TabSet_Filter->currentIndex() + step;
+    if (wrap)
+        i = (i % n + n) % n;
+    if (i >= 0 && i < n)
+        TabSet_Filter->setCurrentIndex(i);
+}
+
+TframeTags *TfrmMain::filterFrame(TagsFrameMode mode) const
+{
+    switch (mode) {
+    case tfmFilterMain:
+        return frameFilterTagsMain->tagsFrame();
+    case tfmFilterAND:
+        return frameFilterTagsAND->tagsFrame();
+    case tfmFilterOR:
+        return frameFilterTagsOR->tagsFrame();
+    case tfmFilterNOT:
+        return frameFilterTagsNOT->tagsFrame();
+    default:
+        return nullptr;
+    }
+}
+
+void TfrmMain::deleteTag(TId tag)
+{
+    const auto resetContext = qScopeGuard([] { TframeTags::context = {}; });
+    if (!m_dm.checkKWinKWs(tag) || tag == m_dm.getKWrecBinID() || recBinView()) {
+        showText(u"msgKWinRecBnichtzuloeschen"_s);
+        return;
+    }
+    const TKWarrayData &kw = m_dm.KW(tag);
+    const int n = kw.totalCount + (m_dm.checkAtHome() ? kw.recBinCount : 0);
+    if (n == 0 ? !askOkCancel(u"qKWloeschen"_s) : !askOkCancel(u"qKWassignedDelete"_s, QString::number(n)))
+        return;
+    m_dm.removeTagFromAllBMs(tag);
+    m_dm.deleteKW(tag);
+    UpdateAll(smKeep);
+}
+
+QFont TfrmMain::hostFont() const
+{
+    return font();
+}
+
+void TfrmMain::updateActiveFramessAvailTags()
+{
+    if (getInTagsMain())
+        frameFilterTagsMain->fillVTavailTags();
+    else if (getInTagsExtended())
+        for (ITagsFrame *f : extendedFrames())
+            f->fillVTavailTags();
 }

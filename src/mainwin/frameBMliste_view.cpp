@@ -4,6 +4,7 @@
 #include "app/crkTools.h"
 #include "mainwin/zbtListIcons.h"
 #include "mainwin/zbtTagsFrameIntf.h"
+#include "tagsui/frmeTags.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -507,7 +508,7 @@ bool TBMtreeView::acceptDrop(QDropEvent *event, int &row) const
     if (source == this)
         return m->hasFormat(kRowsMimeType) && row >= 0 && !recBin && m_frame.inMainForm();
     if (source && source->objectName() == u"VTavailTags"_s)
-        return m->hasFormat(QString::fromLatin1(kTagIdMimeType)) && row >= 0 && !recBin && !m_frame.isKeysetNode(row)
+        return TframeTags::draggedTagID(m) > 0 && row >= 0 && !recBin && !m_frame.isKeysetNode(row)
             && m_frame.inMainForm();
     if (source)
         return false;
@@ -518,8 +519,7 @@ bool TBMtreeView::acceptDrop(QDropEvent *event, int &row) const
 void TBMtreeView::dragEnterEvent(QDragEnterEvent *event)
 {
     const QMimeData *m = event->mimeData();
-    if (event->source() == this || m->hasUrls() || m->hasFormat(u"text/x-moz-url"_s)
-        || m->hasFormat(QString::fromLatin1(kTagIdMimeType)))
+    if (event->source() == this || m->hasUrls() || m->hasFormat(u"text/x-moz-url"_s) || TframeTags::draggedTagID(m) > 0)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -549,7 +549,7 @@ void TBMtreeView::dropEvent(QDropEvent *event)
     if (event->source() == this) {
         m_frame.dropRowsOnto(row);
     } else if (event->source()) {
-        m_frame.dropTagOnto(row, QString::fromUtf8(m->data(QString::fromLatin1(kTagIdMimeType))).toInt());
+        m_frame.dropTagOnto(row, TframeTags::draggedTagID(m));
     } else if (m_frame.owner()) {
         const TId ks = row >= 0 ? m_frame.model()->node(row).KSid : kNoId;
         m_frame.owner()->linksDropped(droppedLinks(m), ks);

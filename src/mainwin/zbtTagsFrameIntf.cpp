@@ -1,43 +1,53 @@
 #include "mainwin/zbtTagsFrameIntf.h"
 
-#include <QFrame>
-#include <QVBoxLayout>
+#include "tagsui/frmeTags.h"
+#include "tagsui/zbtTagList.h"
 
 namespace {
-// Stands in for a tags frame: an empty panel with the frame's name.
-class TTagsFramePanel final : public QFrame, public ITagsFrame
+// The main window's view of a real frame; a child of the frame, so it goes with it.
+class TTagsFrameAdapter final : public QObject, public ITagsFrame
 {
 public:
-    TTagsFramePanel(QWidget *parent, const QString &name)
-        : QFrame(parent)
+    explicit TTagsFrameAdapter(TframeTags *frame)
+        : QObject(frame)
+        , m_f(frame)
+    { }
+    QWidget *widget() override { return m_f; }
+    void Initialisieren(TagsFrameMode mode, TagsFrameHost host) override { m_f->Initialisieren(mode, host); }
+    void setFonts(const QFont &listFont, int rowHeight) override { m_f->setFonts(listFont, rowHeight); }
+    void vorZeigen() override { m_f->vorZeigen(); }
+    void UpdateAll() override { m_f->UpdateAll(); }
+    void checkSetA2ZbuttonsEnabled() override { m_f->checkSetA2ZbuttonsEnabled(); }
+    void setFocusedVTandSelTagID() override { m_f->setFocusedVTandSelTagID(); }
+    void focusLastFocusedVTandSelTagID() override { m_f->focusLastFocusedVTandSelTagID(); }
+    QWidget *focusTarget() override
     {
-        setObjectName(name);
-        setFrameShape(QFrame::StyledPanel);
-        setMinimumWidth(40);
+        return m_f->VTavailTags->isEnabled() ? static_cast<QWidget *>(m_f->VTavailTags) : m_f->VTselectedTags;
     }
-    QWidget *widget() override { return this; }
-    void Initialisieren(TagsFrameMode, TagsFrameHost) override { }
-    void setFonts() override { }
-    void vorZeigen() override { }
-    void UpdateAll() override { }
-    void checkSetA2ZbuttonsEnabled() override { }
-    void setFocusedVTandSelTagID() override { }
-    void focusLastFocusedVTandSelTagID() override { }
-    QWidget *focusTarget() override { return nullptr; }
-    int sortTab() const override { return m_sortTab; }
-    void setSortTab(int tab) override { m_sortTab = tab; }
-    void setAssignPossible(bool) override { }
-    void setA2ZbarVisible(bool) override { }
-    void setColumnsSichtbar() override { }
+    // The sort tab is shared by all assigning frames.
+    int sortTab() const override { return TframeTags::lastSortTab(); }
+    void setSortTab(int tab) override { TframeTags::setLastSortTab(tab); }
+    void setAssignPossible(bool on) override { m_f->setAssignPossible(on); }
+    // The frame reads the bar's state from its host.
+    void setA2ZbarVisible(bool) override { m_f->setA2ZbarVisible(); }
+    void setColumnsSichtbar() override { m_f->setColumnsSichtbar(); }
+    void fillVTavailTags() override { m_f->fillVTavailTags(); }
+    void initNewTag() override { m_f->initNewTag(); }
+    TframeTags *tagsFrame() override { return m_f; }
 
 private:
-    int m_sortTab = 0;
+    TframeTags *m_f;
 };
 } // namespace
 
 TTagsFrameFactory &tagsFrameFactory()
 {
     static TTagsFrameFactory f
-        = [](QWidget *parent, const QString &name) -> ITagsFrame * { return new TTagsFramePanel(parent, name); };
+        = [](TDM &dm, ITagsFrameHost *host, QWidget *parent, const QString &name) -> ITagsFrame * {
+        auto *frame = new TframeTags(dm, parent);
+        frame->setObjectName(name);
+        frame->setHost(host);
+        return new TTagsFrameAdapter(frame);
+    };
     return f;
 }

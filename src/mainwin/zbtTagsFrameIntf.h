@@ -1,6 +1,6 @@
 #pragma once
-// The main window's view of a tags frame. The main window creates its five frames through
-// tagsFrameFactory(); until the tags frame exists the factory gives an empty panel.
+// The main window's view of a tags frame. The main window creates its five frames through tagsFrameFactory(),
+// which by default wraps a TframeTags; tests may put a recording stand-in there instead.
 
 #include "tagsui/frmeTags_modes.h"
 
@@ -8,13 +8,17 @@
 
 #include <functional>
 
+class ITagsFrameHost;
+class TDM;
+class TframeTags;
+
 class ITagsFrame
 {
 public:
     virtual ~ITagsFrame() = default;
     virtual QWidget *widget() = 0;
     virtual void Initialisieren(TagsFrameMode mode, TagsFrameHost host) = 0;
-    virtual void setFonts() = 0;
+    virtual void setFonts(const QFont &listFont, int rowHeight) = 0;
     virtual void vorZeigen() = 0;
     virtual void UpdateAll() = 0;
     virtual void checkSetA2ZbuttonsEnabled() = 0;
@@ -29,11 +33,13 @@ public:
     virtual void setA2ZbarVisible(bool on) = 0;
     // Column visibility (the direct-button column of the main frame).
     virtual void setColumnsSichtbar() = 0;
+    virtual void fillVTavailTags() { }
+    virtual void initNewTag() { }
+    // The real frame behind this view; null for stand-ins.
+    virtual TframeTags *tagsFrame() { return nullptr; }
 };
 
-// Builds a frame as a child of parent, with the component name given. Replaced when the tags frame arrives.
-using TTagsFrameFactory = std::function<ITagsFrame *(QWidget *parent, const QString &name)>;
+// Builds a frame as a child of parent, with the component name given, reading dm and asking host.
+using TTagsFrameFactory
+    = std::function<ITagsFrame *(TDM &dm, ITagsFrameHost *host, QWidget *parent, const QString &name)>;
 TTagsFrameFactory &tagsFrameFactory();
-
-// Drag data of a tag taken from a frame's available-tag list ("VTavailTags"): the tag id as decimal text.
-inline constexpr char kTagIdMimeType[] = "application/x-zorbith-tag-id";

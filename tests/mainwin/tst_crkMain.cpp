@@ -1,8 +1,11 @@
 // The main window and its bookmark list, driven by component names on the offscreen platform.
 #include "app/crkAppData.h"
+#include "app/crkTools_menus.h"
 #include "app/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "support/zbtTestSupport.h"
+#include "tagsui/frmeTags.h"
+#include "tagsui/zbtTagList.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -37,7 +40,7 @@ public:
     }
     QWidget *widget() override { return this; }
     void Initialisieren(TagsFrameMode m, TagsFrameHost) override { mode = m; }
-    void setFonts() override { }
+    void setFonts(const QFont &, int) override { }
     void vorZeigen() override { }
     void UpdateAll() override { m_log << objectName(); }
     void checkSetA2ZbuttonsEnabled() override { }
@@ -54,6 +57,21 @@ public:
 private:
     QStringList &m_log;
 };
+
+int tagRow(const TTagListView *list, const TDM &dm, const QString &title)
+{
+    const auto &rows = list->tagModel()->rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (dm.KW(rows[i].tagID).title == title)
+            return int(i);
+    return -1;
+}
+
+QPoint tagCell(const TTagListView *list, const TDM &dm, const QString &title)
+{
+    const int row = tagRow(list, dm, title);
+    return row < 0 ? QPoint(-1, -1) : list->visualRect(list->tagModel()->index(row, 1)).center();
+}
 
 TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
@@ -73,6 +91,15 @@ private Q_SLOTS:
     void updateCycleFollowsFilter();
     void hiddenWindowUpdatesWhenShown();
     void tagsFramesOfShownTabRefreshed();
+    void realFramesFilterAndAssign();
+    void realFramesTogglesAndSortTab();
+    void realAssignFrameFollowsSelection();
+    void tagDroppedOnRowAndUndo();
+    void tagMenusFilterAndAssign();
+    void framesStepFilterTabs_data();
+    void framesStepFilterTabs();
+    void deleteTagAsks_data();
+    void deleteTagAsks();
     void sortKeepsSections_data();
     void sortKeepsSections();
     void focusKeptOrFirstAfterUpdate();
@@ -106,7 +133,11 @@ private:
     int rowOf(const QString &title) const;
     void clickRow(int row, Qt::KeyboardModifiers mods = {});
     void clickHeader(int column);
+    // The bookmark rows' titles, sorted; the tag titles of a bookmark, sorted.
+    QStringList bookmarkTitles() const;
+    QStringList tagsOf(TId bm) const;
 
+    TTagsFrameFactory m_realFactory;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<FakeClock> m_clock;
@@ -120,6 +151,7 @@ private:
 void tst_crkMain::initTestCase()
 {
     QTest::failOnWarning(QRegularExpression(u"Text not found"_s));
+    m_realFactory = tagsFrameFactory();
 }
 
 void tst_crkMain::init()
@@ -133,7 +165,7 @@ void tst_crkMain::init()
     m_dm = std::make_unique<TDM>();
     m_data = std::make_unique<TAppData>(*m_dm);
     m_frameLog.clear();
-    tagsFrameFactory() = [this](QWidget *parent, const QString &name) -> ITagsFrame * {
+    tagsFrameFactory() = [this](TDM &, ITagsFrameHost *, QWidget *parent, const QString &name) -> ITagsFrame * {
         return new RecordingFrame(parent, name, m_frameLog);
     };
     makeStore();
@@ -222,6 +254,23 @@ void tst_crkMain::clickRow(int row, Qt::KeyboardModifiers mods)
     QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, QPoint(r.left() + 20, r.center().y()));
 }
 
+QStringList tst_crkMain::bookmarkTitles() const
+{
+    QStringList out = rows();
+    out.removeIf([](const QString &r) { return r.startsWith(u"S:"_s); });
+    out.sort();
+    return out;
+}
+
+QStringList tst_crkMain::tagsOf(TId bm) const
+{
+    QStringList out;
+    for (TId t : m_dm->getKWsOfKS(m_dm->BM(bm).keysetID))
+        out << m_dm->KW(t).title;
+    out.sort();
+    return out;
+}
+
 void tst_crkMain::clickHeader(int column)
 {
     QHeaderView *h = m_w->frameBMs->VTBMs->header();
@@ -299,6 +348,206 @@ void tst_crkMain::tagsFramesOfShownTabRefreshed()
 }
 
 // ---- the list ---------------------------------------------------------------------------------
+
+void tst_crkMain::realFramesFilterAndAssign()
+{
+    tagsFrameFactory() = m_realFactory;
+    showWindow();
+    TframeTags *main = m_w->frameFilterTagsMain->tagsFrame();
+    TframeTags *assign = m_w->frameAssignTags->tagsFrame();
+    QVERIFY(main && assign);
+    QCOMPARE(main->objectName(), u"frameFilterTagsMain"_s);
+    QCOMPARE(main->frameMode(), tfmFilterMain);
+    QCOMPARE(m_w->frameFilterTagsNOT->tagsFrame()->frameMode(), tfmFilterNOT);
+    QCOMPARE(assign->frameMode(), tfmAssign);
+    QCOMPARE(m_w->filterFrame(tfmFilterOR), m_w->frameFilterTagsOR->tagsFrame());
+    QVERIFY(!m_w->Actn_ButtonKWRoot->isEnabled());
+
+    // A click on an available tag filters the list; a click on the selected tag takes it out again.
+    QTest::mouseClick(main->VTavailTags->viewport(), Qt::LeftButton, {}, tagCell(main->VTavailTags, *m_dm, u"beta"_s));
+    QCOMPARE(bookmarkTitles(), QStringList({u"Beta one"_s, u"Both"_s}));
+    QVERIFY(m_w->Actn_ButtonKWRoot->isEnabled());
+    QVERIFY(tagRow(main->VTselectedTags, *m_dm, u"beta"_s) >= 0);
+    QTest::mouseClick(
+        main->VTselectedTags->viewport(), Qt::LeftButton, {}, tagCell(main->VTselectedTags, *m_dm, u"beta"_s));
+    QCOMPARE(bookmarkTitles().size(), 6);
+
+    // A double click in the assign frame tags the selected bookmarks; Undo takes it back.
+    m_w->setDirectTagsVisible(true);
+    const TId betaOne = m_dm->locateURL(u"https://b.one"_s), untagged = m_dm->locateURL(u"https://n.one"_s);
+    clickRow(rowOf(u"Beta one"_s));
+    clickRow(rowOf(u"Untagged"_s), Qt::ControlModifier);
+    QVERIFY(assign->assignPossible());
+    const QPoint alpha = tagCell(assign->VTavailTags, *m_dm, u"alpha"_s);
+    QVERIFY(alpha.x() >= 0);
+    QTest::mousePress(assign->VTavailTags->viewport(), Qt::LeftButton, {}, alpha);
+    QTest::mouseRelease(assign->VTavailTags->viewport(), Qt::LeftButton, {}, alpha);
+    QTest::mouseDClick(assign->VTavailTags->viewport(), Qt::LeftButton, {}, alpha);
+    QTest::mouseRelease(assign->VTavailTags->viewport(), Qt::LeftButton, {}, alpha);
+    QCOMPARE(tagsOf(betaOne), QStringList({u"alpha"_s, u"beta"_s}));
+    QCOMPARE(tagsOf(untagged), QStringList {u"alpha"_s});
+    QVERIFY(m_dm->directAssignDone);
+    QVERIFY(m_w->Actn_UndoBMsKSs->isEnabled());
+    m_w->Actn_UndoBMsKSs->trigger();
+    QCOMPARE(tagsOf(betaOne), QStringList {u"beta"_s});
+    QVERIFY(tagsOf(untagged).isEmpty());
+
+    // Leaving the Tags tab and coming back returns to the tag that had the focus.
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+    main->VTavailTags->setFocus();
+    main->VTavailTags->focusRow(tagRow(main->VTavailTags, *m_dm, u"beta"_s));
+    QCOMPARE(main->VTavailTags->focusedTagID(), m_beta);
+    m_w->changeFilterTab(2);
+    QVERIFY(!main->VTavailTags->hasFocus());
+    main->VTavailTags->focusRow(tagRow(main->VTavailTags, *m_dm, u"alpha"_s));
+    m_w->changeFilterTab(0);
+    QVERIFY(main->VTavailTags->hasFocus());
+    QCOMPARE(main->VTavailTags->focusedTagID(), m_beta);
+}
+
+void tst_crkMain::realFramesTogglesAndSortTab()
+{
+    tagsFrameFactory() = m_realFactory;
+    writeWindowInt(u"frmMain"_s, u"DirectTags_ActiveTab"_s, 2);
+    writeOption(u"A2ZButtonBarsVisible"_s, false);
+    writeWindowInt(u"frmMain"_s, u"TagsExtPanelWidth"_s, 700);
+    showWindow();
+    m_w->setDirectTagsVisible(true);
+    TframeTags *main = m_w->frameFilterTagsMain->tagsFrame();
+    TframeTags *assign = m_w->frameAssignTags->tagsFrame();
+    QCOMPARE(TframeTags::lastSortTab(), 2);
+    QCOMPARE(assign->TabSet_Sort->currentIndex(), 2);
+    QVERIFY(!m_w->Actn_ToggleA2Zmenus->isChecked());
+    QVERIFY(!main->Pnl_A2Z->isVisible());
+    m_w->Actn_ToggleA2Zmenus->trigger();
+    QVERIFY(main->Pnl_A2Z->isVisible());
+    QVERIFY(assign->Pnl_A2Z->isVisible());
+    QVERIFY(!main->VTavailTags->isColumnHidden(0));
+    m_w->Actn_ToggleDirectButtons->trigger();
+    QVERIFY(main->VTavailTags->isColumnHidden(0));
+
+    // The extended tab: the AND frame with its A-Z bar is the widest, OR and NOT share the rest.
+    m_w->changeFilterTab(1);
+    QCoreApplication::processEvents();
+    const int andW = m_w->frameFilterTagsAND->widget()->width(), orW = m_w->frameFilterTagsOR->widget()->width(),
+              notW = m_w->frameFilterTagsNOT->widget()->width();
+    QVERIFY(andW > orW);
+    QVERIFY(qAbs(orW - notW) <= 2);
+
+    assign->TabSet_Sort->setCurrentIndex(1);
+    m_w.reset();
+    QCOMPARE(readWindowInt(u"frmMain"_s, u"DirectTags_ActiveTab"_s, -1), 1);
+}
+
+void tst_crkMain::realAssignFrameFollowsSelection()
+{
+    tagsFrameFactory() = m_realFactory;
+    showWindow();
+    m_w->setDirectTagsVisible(true);
+    TframeTags *assign = m_w->frameAssignTags->tagsFrame();
+    clickRow(rowOf(u"Zeta"_s));
+    QVERIFY(assign->assignPossible());
+    QVERIFY(tagRow(assign->VTselectedTags, *m_dm, u"alpha"_s) >= 0);
+    // Another bookmark with the same tags: the lists stay, only the new-tag entry starts afresh.
+    assign->Edit_NewTag->setText(u"fresh"_s);
+    clickRow(rowOf(u"Mid"_s));
+    QVERIFY(assign->Edit_NewTag->text().isEmpty());
+    QVERIFY(tagRow(assign->VTselectedTags, *m_dm, u"alpha"_s) >= 0);
+    clickRow(rowOf(u"Beta one"_s));
+    QVERIFY(tagRow(assign->VTselectedTags, *m_dm, u"alpha"_s) < 0);
+    QVERIFY(tagRow(assign->VTselectedTags, *m_dm, u"beta"_s) >= 0);
+}
+
+void tst_crkMain::tagDroppedOnRowAndUndo()
+{
+    showWindow();
+    const TId zeta = m_dm->locateURL(u"https://a.one"_s), untagged = m_dm->locateURL(u"https://n.one"_s);
+    clickRow(rowOf(u"Zeta"_s));
+    // Onto an unselected row: that row alone gets the tag.
+    m_w->frameBMs->dropTagOnto(rowOf(u"Untagged"_s), m_beta);
+    QCOMPARE(tagsOf(untagged), QStringList {u"beta"_s});
+    QCOMPARE(tagsOf(zeta), QStringList {u"alpha"_s});
+    m_w->Actn_UndoBMsKSs->trigger();
+    QVERIFY(tagsOf(untagged).isEmpty());
+    // Onto a selected row: the whole selection gets it.
+    clickRow(rowOf(u"Zeta"_s));
+    clickRow(rowOf(u"Untagged"_s), Qt::ControlModifier);
+    m_w->frameBMs->dropTagOnto(rowOf(u"Zeta"_s), m_beta);
+    QCOMPARE(tagsOf(untagged), QStringList {u"beta"_s});
+    QCOMPARE(tagsOf(zeta), QStringList({u"alpha"_s, u"beta"_s}));
+}
+
+void tst_crkMain::tagMenusFilterAndAssign()
+{
+    showWindow();
+    // The letter menus of the filter frames make the tag the only filter tag, those of the assign frame assign it.
+    tagMenuKind(3).onClick(m_beta);
+    QCOMPARE(bookmarkTitles(), QStringList({u"Beta one"_s, u"Both"_s}));
+    clickRow(rowOf(u"Beta one"_s));
+    tagMenuKind(0).onClick(m_alpha);
+    QCOMPARE(tagsOf(m_dm->locateURL(u"https://b.one"_s)), QStringList({u"alpha"_s, u"beta"_s}));
+    m_w.reset();
+    QVERIFY(!tagMenuKind(3).onClick); // no handler outlives the window
+}
+
+void tst_crkMain::framesStepFilterTabs_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("to");
+    QTest::newRow("next") << 0 << 1 << false << 1;
+    QTest::newRow("past the end") << 2 << 1 << false << 2;
+    QTest::newRow("past the end, wrapping") << 2 << 1 << true << 0;
+    QTest::newRow("before the start, wrapping") << 0 << -1 << true << 2;
+    QTest::newRow("previous") << 1 << -1 << false << 0;
+}
+
+void tst_crkMain::framesStepFilterTabs()
+{
+    QFETCH(int, from);
+    QFETCH(int, step);
+    QFETCH(bool, wrap);
+    QFETCH(int, to);
+    showWindow();
+    m_w->changeFilterTab(from);
+    m_w->selectFilterTab(step, wrap);
+    QCOMPARE(m_w->currentFilterTab, to);
+    QCOMPARE(m_w->TabSet_Filter->currentIndex(), to);
+}
+
+void tst_crkMain::deleteTagAsks_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("assigned, cancelled") << u"beta"_s << false << u"qKWassignedDelete"_s << false;
+    QTest::newRow("assigned, confirmed") << u"beta"_s << true << u"qKWassignedDelete"_s << true;
+    QTest::newRow("unassigned") << u"gamma"_s << true << u"qKWloeschen"_s << true;
+    QTest::newRow("recycle bin tag") << QString() << true << u"msgKWinRecBnichtzuloeschen"_s << false;
+}
+
+void tst_crkMain::deleteTagAsks()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, ok);
+    QFETCH(QString, key);
+    QFETCH(bool, deleted);
+    const TId id = tag.isEmpty() ? m_dm->getKWrecBinID() : m_dm->arrayLocateKWinKWs(tag);
+    QVERIFY(id > 0);
+    showWindow();
+    TframeTags::context.contextTagID = id;
+    m_msgs->answer(ok ? TMsgAnswer::Ok : TMsgAnswer::Cancel);
+    m_w->deleteTag(id);
+    QCOMPARE(m_msgs->keys(), QStringList {key});
+    QCOMPARE(!m_dm->checkKWinKWs(id), deleted);
+    QCOMPARE(TframeTags::context.contextTagID, kNoId);
+    const TId both = m_dm->locateURL(u"https://ab.one"_s);
+    QCOMPARE(
+        tagsOf(both), deleted && tag == u"beta"_s ? QStringList {u"alpha"_s} : QStringList({u"alpha"_s, u"beta"_s}));
+}
 
 void tst_crkMain::sortKeepsSections_data()
 {
