@@ -381,28 +381,23 @@ void TfrmeBMliste::selectAllBookmarks()
 
 bool TfrmeBMliste::findNextBM(bool apply)
 {
-    const QModelIndexList sel = VTBMs->selectionModel()->selectedRows();
-    int from = sel.isEmpty() ? -1 : sel.first().row();
-    for (const QModelIndex &i : sel)
-        from = std::min(from, i.row());
-    for (int r = from + 1; r < m_model->rowCount(); ++r) {
-        if (!m_model->isKeysetRow(r)) {
-            if (apply)
-                VTBMs->selectionModel()->select(
-                    m_model->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            return true;
-        }
-    }
-    return false;
+    return findNeighbourBM(+1, apply);
 }
 
 bool TfrmeBMliste::findPrevBM(bool apply)
 {
+    return findNeighbourBM(-1, apply);
+}
+
+// The first bookmark row after (step +1) or before (step -1) the selection, starting from its first row;
+// with apply it becomes the selection.
+bool TfrmeBMliste::findNeighbourBM(int step, bool apply)
+{
     const QModelIndexList sel = VTBMs->selectionModel()->selectedRows();
-    int from = sel.isEmpty() ? m_model->rowCount() : sel.first().row();
+    int from = sel.isEmpty() ? (step > 0 ? -1 : m_model->rowCount()) : sel.first().row();
     for (const QModelIndex &i : sel)
         from = std::min(from, i.row());
-    for (int r = from - 1; r >= 0; --r) {
+    for (int r = from + step; r >= 0 && r < m_model->rowCount(); r += step) {
         if (!m_model->isKeysetRow(r)) {
             if (apply)
                 VTBMs->selectionModel()->select(

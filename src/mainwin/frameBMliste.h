@@ -191,6 +191,7 @@ public:
     void selectAllBookmarks();
     bool findNextBM(bool apply);
     bool findPrevBM(bool apply);
+    bool findNeighbourBM(int step, bool apply);
     void selBMsRemoveKeyword(TId tag);
     // CopyBMdata(0): the addresses of the selected bookmarks, one a line.
     void copyURLs();
