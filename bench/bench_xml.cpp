@@ -49,6 +49,16 @@ void BM_BareParse(benchmark::State &state)
     state.counters["MB"] = double(bytes.size()) / 1e6;
 }
 
+// pugixml reading the file itself and parsing it: the yardstick that includes the file read, as a load does.
+void BM_BareLoadFile(benchmark::State &state)
+{
+    const QByteArray path = QFile::encodeName(dataFile(state.range(0)));
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_file(path.constData(), pugi::parse_default | pugi::parse_embed_pcdata));
+    }
+}
+
 void BM_Load(benchmark::State &state)
 {
     const QString path = dataFile(state.range(0));
@@ -99,6 +109,7 @@ void BM_ExportHTML(benchmark::State &state)
 
 BENCHMARK(BM_ExportHTML)->Args({100000, 1})->Args({100000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLoadFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
