@@ -495,10 +495,13 @@ TId TDM::ImportNewBM(TId keyset, const QString &title, const QString &url, const
         } else {
             TIdList tags = getKWsOfKS(keyset);
             tags += getKWsOfKS(r.keysetID);
-            // An import takes a bookmark out of the recycle bin.
-            const TId bin = recBinIDnoCreate();
-            if (bin != kNoId)
-                removeValueFromArray(bin, tags);
+            // An import takes a bookmark out of the recycle bin. The bin tag is looked up (a scan of all tags)
+            // only when the list holds a tag flagged as one: merging many bookmarks stays linear.
+            if (std::any_of(tags.begin(), tags.end(), [this](TId t) { return checkKWidIsRecBin(t); })) {
+                const TId bin = recBinIDnoCreate();
+                if (bin != kNoId)
+                    removeValueFromArray(bin, tags);
+            }
             const TId ks = newKS(tags);
             m_bms[size_t(id)].keysetID = ks;
             ++importCounters.bmMerged;
