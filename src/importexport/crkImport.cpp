@@ -233,6 +233,15 @@ void TfrmImport::FormShow()
     Memo_AutoSearch->clear();
     Memo_AutoSearch->hide();
 
+    // The Favorites folder on Linux: one of Wine's Windows users, when there is one.
+    if (m_type == TImportSource::Favorites
+        && (Edit_ImportSourcePfad->text().trimmed().isEmpty() || Edit_ImportSourcePfad->text() == m_notFoundText)) {
+        const RealImportFileSystem realFs;
+        const TAutoSearchResult r = autoSearchSource(m_type, {}, autoSearchEnv, autoSearchFs ? *autoSearchFs : realFs);
+        if (!r.chosen.isEmpty())
+            Edit_ImportSourcePfad->setText(QDir::toNativeSeparators(r.chosen));
+    }
+
     const bool pmHints = m_type == TImportSource::PowerMarks;
     Pnl_PMwarnung->setVisible(pmHints);
     Pnl_Import->setVisible(!pmHints);
@@ -293,6 +302,7 @@ void TfrmImport::Bttn_ImportierenClick()
     request.path = sourcePath();
     request.additionalTag = Edit_addKW->text().trimmed();
     request.minCreated = 0; // every bookmark
+    request.ratingsToTags = ChkBx_Ratings2Tags->isChecked();
 
     TImportRun run(m_data.dm());
     run.backupSave = [this] { return m_data.SaveData(saveImportBackup); };
@@ -361,6 +371,10 @@ void TfrmImport::showStatus(const TImportResult &r)
     }
     if (r.skippedQueries > 0)
         lines << getText1(u"txtImportSkippedQueries"_s, QString::number(r.skippedQueries));
+    if (r.skippedEmptyUrls > 0)
+        lines << getText1(u"txtImportSkippedEmptyUrls"_s, QString::number(r.skippedEmptyUrls));
+    for (const TImportNote &note : r.notes)
+        lines << note.text();
     Lbl_ImportStatus->setText(lines.join(QLatin1Char('\n')));
 }
 
@@ -476,7 +490,7 @@ void TfrmImport::showAutoSearchReport(const TAutoSearchResult &r)
         // Files this source type cannot read, and how to get them in anyway.
         if (m_type == TImportSource::Netscape && r.candidates.isEmpty() && places)
             lines << getText(u"txtAutoSearchHintPlaces"_s);
-        if (chromium)
+        if (chromium && m_type != TImportSource::Chromium)
             lines << getText(u"txtAutoSearchHintChromium"_s);
     }
     Memo_AutoSearch->setPlainText(lines.join(QLatin1Char('\n')));
