@@ -36,6 +36,9 @@ public:
             *error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
             return false;
         }
+        // The copy is ours alone: read it through memory mapping and a larger cache instead of page by page.
+        sqlite3_exec(m_db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
         return true;
     }
     sqlite3 *handle() const { return m_db; }
@@ -157,6 +160,7 @@ private:
     QHash<qint64, TId> m_tagIds; // Firefox tag folder -> store tag
     QHash<QString, qint64> m_guids;
     QHash<QString, qint64> m_rootNames;
+    QSet<qint64> m_reached; // the roots and every folder below them
     qint64 m_total = 0;
     qint64 m_items = 0;
     TDateTime m_now = 0;
@@ -333,7 +337,8 @@ void PlacesReader::walkRoot(qint64 rootId, const QString &rootKey)
     // folder's bookmarks before its sub-folders, sub-folders in their order. A row is visited once, whatever
     // its parent column claims.
     std::vector<Frame> stack {{rootId, base}};
-    QSet<qint64> seen {rootId};
+    QSet<qint64> &seen = m_reached;
+    seen.insert(rootId);
     while (!stack.empty() && !m_run.abortRequested()) {
         Frame f = std::move(stack.back());
         stack.pop_back();
@@ -388,22 +393,12 @@ void PlacesReader::read()
         for (const Row &r : m_rows)
             if (r.type == 2 && r.parent == tagsRoot && tagsRoot != 0)
                 tagFolders.insert(r.id);
+        // A bookmark is outside when its folder was not reached from a root.
         qint32 outside = 0;
-        for (const Row &r : m_rows) {
-            if (r.type != 1 || tagFolders.contains(r.parent) || r.url.startsWith(u"place:"_s))
-                continue;
-            // Walk up to a root; a chain that loops or ends elsewhere is outside.
-            qint64 p = r.parent;
-            int steps = 0;
-            while (p != 0 && !roots.contains(p) && steps++ < 10'000) {
-                const auto it = m_byId.constFind(p);
-                if (it == m_byId.cend())
-                    break;
-                p = m_rows[size_t(*it)].parent;
-            }
-            if (!roots.contains(p))
+        for (const Row &r : m_rows)
+            if (r.type == 1 && !tagFolders.contains(r.parent) && !m_reached.contains(r.parent)
+                && !r.url.startsWith(u"place:"_s))
                 ++outside;
-        }
         if (outside > 0)
             m_result.notes.append(TImportNote {u"txtImportOutsideRoots"_s, QString::number(outside), {}});
     }
