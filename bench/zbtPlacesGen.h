@@ -19,6 +19,7 @@ public:
     explicit PlacesDbBuilder(const QString &path, bool wal = false)
     {
         sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        exec("PRAGMA synchronous = OFF"); // a scratch database: no waiting for the disk
         if (wal) {
             exec("PRAGMA journal_mode = WAL");
             exec("PRAGMA wal_autocheckpoint = 0");
