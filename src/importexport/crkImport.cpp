@@ -119,6 +119,8 @@ void TfrmImport::buildForm()
 
     GrpBx_Statistik = new QGroupBox(Pnl_Import);
     GrpBx_Statistik->setObjectName(u"GrpBx_Statistik"_s);
+    // Never squeezed by long closing notes below it.
+    GrpBx_Statistik->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *grid = new QGridLayout(GrpBx_Statistik);
     grid->setColumnStretch(0, 1);
     int row = 0;
@@ -312,6 +314,8 @@ void TfrmImport::Bttn_ImportierenClick()
     refreshStatistik();
     PrgrssBr_Import->setValue(0);
     Lbl_ImportStatus->clear();
+    // The path box names the file AutoSearch chose; its report gives way to the closing notes.
+    Memo_AutoSearch->hide();
     m_run = &run;
     setRunning(true);
     // Whatever happens inside the reader, the dialog can be used and closed afterwards.
@@ -376,6 +380,9 @@ void TfrmImport::showStatus(const TImportResult &r)
     for (const TImportNote &note : r.notes)
         lines << note.text();
     Lbl_ImportStatus->setText(lines.join(QLatin1Char('\n')));
+    // A wrapped label does not raise the window's minimum height by itself: without this, longer closing
+    // notes squeeze the statistics.
+    adjustSize();
 }
 
 void TfrmImport::Bttn_AbortClick()

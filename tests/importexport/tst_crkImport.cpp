@@ -209,9 +209,8 @@ void tst_crkImport::sourceTypes_data()
     QTest::newRow("7 places") << 7 << u"Zorbith - Import Bookmarks from places.sqlite"_s << u"fromFirefoxPlaces"_s
                               << true << false << false << u"Firefox places database (places.sqlite)"_s
                               << u"SQlite files (*.sqlite)"_s << u"places.sqlite"_s << true;
-    QTest::newRow("8 Chromium") << 8 << u"Zorbith - Import bookmarks of Chromium, Chrome, Edge, Brave or Vivaldi"_s
-                                << u"fromChromium"_s << true << false << false
-                                << u"Bookmarks file of a Chromium-family browser (Bookmarks)"_s
+    QTest::newRow("8 Chromium") << 8 << u"Zorbith - Import Chromium-family bookmarks"_s << u"fromChromium"_s << true
+                                << false << false << u"Bookmarks file of a Chromium-family browser (Bookmarks)"_s
                                 << u"Chromium bookmarks (Bookmarks);;All files (*)"_s << u"Bookmarks"_s << false;
 }
 
