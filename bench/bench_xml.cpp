@@ -1,7 +1,7 @@
 // Loading and saving the data file, with pugixml's bare parse of the same file as the yardstick.
 #include "zbtGenerate.h"
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 #include "importexport/zbtExport.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 
 "$(pwd)/scripts/install-deps.sh"
 
+# Include and wording rules of CONTRIBUTING.md.
+python3 scripts/check-rules.py
+
 # Compiler cache entries shared between clones of the repository in different folders.
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 

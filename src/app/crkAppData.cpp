@@ -1,8 +1,8 @@
 #include "app/crkAppData.h"
 
-#include "app/crkMessages.h"
-#include "app/zbtOptions.h"
-#include "app/zbtSafeFile.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 // temporary file is renamed over the target, an atomic replace. LastLoadedFile reaches the settings file at
 // once when a load or save changes it.
 
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 #include "store/crkDB.h"
 
 #include <functional>

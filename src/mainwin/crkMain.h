@@ -2,11 +2,11 @@
 // TfrmMain: the main window. Layout by role, the update cycle UpdateAll, the filter tabs with the direct,
 // text, date and quick filters, the status bar, the action table and the settings kept in "frmMain".
 
+#include "base/zbtListDates.h"
 #include "importexport/zbtExport.h"
 #include "importexport/zbtImport.h"
 #include "mainwin/crkMainIntf.h"
 #include "mainwin/frameBMliste.h"
-#include "mainwin/zbtListDates.h"
 #include "mainwin/zbtTagsFrameIntf.h"
 #include "tagsui/frmeTags.h"
 

@@ -2,9 +2,9 @@
 #include "mainwin/crkMain.h"
 
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/zbtFileDialogs.h"
+#include "base/crkMessages.h"
 #include "importexport/crkImport.h"
 
 #include <QCoreApplication>

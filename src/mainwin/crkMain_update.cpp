@@ -2,9 +2,9 @@
 #include "mainwin/crkMain.h"
 
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
-#include "app/zbtOptions.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 #include "platform/zbtDesktop.h"
 #include "tagsui/zbtDirectTags.h"
 

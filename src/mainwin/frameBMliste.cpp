@@ -1,10 +1,10 @@
 // TfrmeBMliste: frame operations, texts, focus and selection rules, actions.
 #include "mainwin/frameBMliste.h"
 
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
-#include "app/zbtOptions.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // TfrmeBMliste: the bookmark list frame. A tree view (VTBMs) over TBMlistModel, which holds only the row
 // mapping: section rows and bookmark rows. Texts are fetched from the store by id when painted.
 
+#include "base/zbtListDates.h"
 #include "mainwin/crkMainIntf.h"
-#include "mainwin/zbtListDates.h"
 #include "store/crkDB.h"
 
 #include <QAbstractTableModel>

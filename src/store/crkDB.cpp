@@ -1,6 +1,6 @@
 #include "store/crkDB.h"
 
-#include "app/crkTools.h"
+#include "base/zbtText.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Changing tags of bookmarks, deleting, applying an edited bookmark, and the one level of undo.
 #include "store/crkDB.h"
 
-#include "app/crkTools.h"
+#include "base/zbtText.h"
 
 #include <algorithm>
 

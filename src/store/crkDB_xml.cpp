@@ -1,8 +1,8 @@
 // The data file: writer and reader.
 #include "store/crkDB.h"
 
-#include "app/crkMessages.h"
-#include "app/crkTools.h"
+#include "base/crkMessages.h"
+#include "base/zbtText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "zbt/zbtCli.h"
 
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
-#include "app/zbtOptions.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 #include "importexport/zbtExport.h"
 #include "store/crkDB.h"
 #include "zbt/zbtCli_import.h"

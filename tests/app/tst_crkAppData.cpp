@@ -1,7 +1,7 @@
 // The data file life cycle: loading with autosave recovery, the three save modes, backups,
 // saving on deactivation with a fake clock, and fault injection (unwritable folder, full disk, kill).
 #include "app/crkAppData.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "support/zbtTestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Text lookups: keys without regard to case, line breaks, parameters, the not-found text.
 #include "app/crkDM.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
+#include "base/crkMessages.h"
 #include "support/zbtTestSupport.h"
 
 #include <QTest>

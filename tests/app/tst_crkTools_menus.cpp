@@ -2,7 +2,7 @@
 #include "zbtTestSupport.h"
 
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 
 #include <QAction>
 #include <QApplication>

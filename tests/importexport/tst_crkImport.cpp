@@ -2,7 +2,7 @@
 // real import, Abort while the reader runs, a failing backup save, own data files, the modal entry.
 #include "app/crkAppData.h"
 #include "app/zbtFileDialogs.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "importexport/crkImport.h"
 #include "importexport/zbtImportTestUtil.h"
 

@@ -1,7 +1,7 @@
 // The main window and its bookmark list, driven by component names on the offscreen platform.
 #include "app/crkAppData.h"
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "support/zbtTestSupport.h"
 #include "tagsui/frmeTags.h"

@@ -1,7 +1,7 @@
 // The main window's export commands: what the list shows goes into the file, in the list's order.
 #include "app/crkAppData.h"
 #include "app/zbtFileDialogs.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "support/zbtTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The single-instance transport: lock, hand-over, stale lock, size cap, permissions.
 #include "platform/zbtSingleInstance.h"
 
-#include "app/zbtSafeFile.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // Small helpers shared by the tests: a fixed clock, a message sink that records, a store builder.
 
-#include "app/crkMessages.h"
-#include "app/zbtPaths.h"
+#include "base/crkMessages.h"
+#include "base/zbtPaths.h"
 #include "store/crkDB.h"
 
 #include <QDateTime>

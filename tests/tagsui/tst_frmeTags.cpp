@@ -2,7 +2,7 @@
 // partly-assigned display, the new-tag entry, the A-Z bar.
 #include "zbtTagsTestHost.h"
 
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "tagsui/zbtA2ZButton.h"
 #include "tagsui/zbtTagList.h"
 #include "tagsui/zbtVclColor.h"

@@ -1,4 +1,4 @@
-#include "app/zbtSafeFile.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDir>
 #include <QFile>
