@@ -231,7 +231,7 @@ public:
     bool recBinView() const override;
 
     // ---- ITagsFrameHost -----------------------------------------------------------------------------
-    void updateAll(TagsFrameScroll scroll) override;
+    void updateAll(TScrollMode scroll) override;
     void assignedKWsDirectChange(TId addTag, TId removeTag, bool replace, const TtagZset &set) override;
     bool a2zBarsVisible() const override;
     bool directButtonsVisible() const override;

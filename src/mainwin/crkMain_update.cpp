@@ -397,9 +397,9 @@ bool TfrmMain::recBinView() const
 
 // ---- the tags frames' host ----------------------------------------------------------------------------
 
-void TfrmMain::updateAll(TagsFrameScroll scroll)
+void TfrmMain::updateAll(TScrollMode scroll)
 {
-    UpdateAll(TScrollMode(int(scroll)), 0, false, kNoId);
+    UpdateAll(scroll, 0, false, kNoId);
 }
 
 void TfrmMain::assignedKWsDirectChange(TId addTag, TId removeTag, bool replace, const TtagZset &set)

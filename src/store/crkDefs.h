@@ -15,6 +15,17 @@ using TIdList = QList<qint32>;
 constexpr TId kNoId = -1;
 constexpr TId kRootKS = 1;
 
+// How an update cycle positions the bookmark list; the list and the tags frames ask for it.
+enum TScrollMode : int {
+    smTop = 0, // first row at the top
+    smKeep = 1, // the offset before the update
+    smFilterChanged = 2, // with a selection as smCenterSelection, else as smTop
+    smKeepOrCenter = 3, // with a selection as smCenterSelection, else as smKeep
+    smCenterSelection = 4, // first selected row centred
+    smRestoreOffset = 5, // the offset given with the call
+    smTabOffset = 6, // the offset remembered for the filter tab now shown
+};
+
 struct TBMarrayData
 {
     bool active = false;

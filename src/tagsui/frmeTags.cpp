@@ -42,7 +42,7 @@ TTagsContext TframeTags::context;
 
 // ---- host defaults ---------------------------------------------------------------------------
 
-void ITagsFrameHost::updateAll(TagsFrameScroll) { }
+void ITagsFrameHost::updateAll(TScrollMode) { }
 
 void ITagsFrameHost::assignedKWsDirectChange(TId, TId, bool, const TtagZset &) { }
 

@@ -81,7 +81,7 @@ public:
             m_dm.BMw(bm).isSelected = true;
     }
 
-    void updateAll(TagsFrameScroll scroll) override
+    void updateAll(TScrollMode scroll) override
     {
         scrolls << scroll;
         cycle();
@@ -97,7 +97,7 @@ public:
     {
         markSelected();
         applyDirectTagChange(m_dm, selectedBMs, addTag, removeTag, replace, set);
-        updateAll(TagsFrameScroll::Top);
+        updateAll(smTop);
     }
     bool recBinView() const override { return binView; }
     bool editedBMinRecBin() const override { return editedInBin; }
@@ -124,7 +124,7 @@ public:
     bool a2zVisible = true;
     bool directButtons = false;
 
-    QList<TagsFrameScroll> scrolls;
+    QList<TScrollMode> scrolls;
     QList<QPair<int, bool>> tabSteps;
     QList<bool> recBinStatus;
     TIdList deletedTags;
