@@ -93,9 +93,7 @@ void BM_ExportHTML(benchmark::State &state)
 {
     TDM dm;
     generateStore(dm, {state.range(0), 42});
-    dm.filterDBarrayKSsByFilterSet();
-    dm.filterDBarrayBMs(false);
-    dm.countKWsUsed();
+    dm.runFilterCycle();
     const QList<TListRow> rows = defaultListRows(dm, true);
     const QString out = tempDir().filePath(u"export.htm"_s);
     TExportOptions o;

@@ -50,6 +50,16 @@ public:
     virtual void restoreListPosition(TId focusBMid, qint32 scrollOffset) = 0;
 };
 
+// How the callers of the filter cycle differ.
+struct TFilterCycleOptions
+{
+    // The main window's Properties tab: every keyset outside the recycle bin passes the tag step, and the date
+    // filter applies to the bookmarks.
+    bool propertiesTab = false;
+    // Recount the tag totals even when no edit marked them stale (a freshly loaded store).
+    bool recountTotals = false;
+};
+
 class TDM
 {
 public:
@@ -333,7 +343,11 @@ public:
     void setAktFilterTZSkomplex();
     bool checkAtHome() const;
 
-    // Filter runs (update cycle order: keysets, bookmarks, filterKSsAfterBMfilter).
+    // The store's part of the update cycle, in its order: keyset filter, A-to-Z array, bookmark filter, tag
+    // counters, keyset visibility, then the tag totals when an edit left them stale. Returns the number of
+    // bookmarks that pass. Callers run this, never the single steps below.
+    int runFilterCycle(const TFilterCycleOptions &options = {});
+    // The single steps (update cycle order: keysets, bookmarks, filterKSsAfterBMfilter).
     int filterDBarrayKSsByFilterSet();
     void setKSassocToFilterKWsForDTF();
     int filterDBarrayBMs(bool withDates);

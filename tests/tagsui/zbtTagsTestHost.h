@@ -47,16 +47,7 @@ public:
     { }
 
     // The store part of the main window's update cycle.
-    void cycle()
-    {
-        m_dm.filterDBarrayKSsByFilterSet();
-        m_dm.buildArrayKWsA2Z();
-        m_dm.filterDBarrayBMs(false);
-        m_dm.countKWsUsed();
-        m_dm.filterKSsAfterBMfilter();
-        if (m_dm.tagCountsDirty)
-            m_dm.updateTagsCntrAll();
-    }
+    void cycle() { m_dm.runFilterCycle(); }
     // The direct tags panel: the assign set takes the tags of the selected bookmarks.
     void refreshAssignSet()
     {
