@@ -255,9 +255,9 @@ private:
     quint64 m_a2zRankGen = 0;
     quint64 m_kwGen = 1;
 
-    void recomputeHighBM();
-    void recomputeHighKW();
-    void recomputeHighKS();
+    // Calls visit(keyset, tags) for each active keyset that holds bookmarks; empty keysets are deleted on the way.
+    template <class Visit>
+    void forEachUsedKeyset(Visit &&visit);
     void indexAddURL(TId bm);
     void indexRemoveURL(TId bm);
     void indexAddTitle(TId kw);
