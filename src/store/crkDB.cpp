@@ -65,8 +65,7 @@ size_t slotLength(TId highest)
     return highest > 0 ? size_t(highest) + 1 : 0;
 }
 
-template <class... Arrays>
-void reserveSlots(qsizetype n, Arrays &...arrays)
+template <class... Arrays> void reserveSlots(qsizetype n, Arrays &...arrays)
 {
     (arrays.reserve(size_t(n)), ...);
 }

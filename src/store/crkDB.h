@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 enum class TXmlLoadStatus {
@@ -62,6 +63,10 @@ struct TFilterCycleOptions
 
 class TDM
 {
+    // The data file's reader and writer work on the arrays directly (crkDB_xmlRead.cpp, crkDB_xmlWrite.cpp).
+    friend class TXmlReader;
+    friend class TXmlWriter;
+
 public:
     TDM();
     TDM(const TDM &) = delete;
@@ -182,6 +187,8 @@ public:
     std::function<bool()> importAbortRequested;
 
     // ---- data file ------------------------------------------------------------------------
+    // The whole data file (or, tags as text, the passing bookmarks with tag titles) as UTF-8.
+    std::string xmlDataText(bool tagsAsText);
     TXmlSaveResult xmlSaveData(bool tagsAsText, const QString &fileName);
     TXmlLoadResult xmlLoadData(bool replace, const QString &fileName, TId extraTag);
     // The stylesheet template; empty means none. Set by the application to "<program folder>/zbtTemplate".
@@ -256,8 +263,7 @@ private:
     quint64 m_kwGen = 1;
 
     // Calls visit(keyset, tags) for each active keyset that holds bookmarks; empty keysets are deleted on the way.
-    template <class Visit>
-    void forEachUsedKeyset(Visit &&visit);
+    template <class Visit> void forEachUsedKeyset(Visit &&visit);
     void indexAddURL(TId bm);
     void indexRemoveURL(TId bm);
     void indexAddTitle(TId kw);

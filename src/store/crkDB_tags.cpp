@@ -53,8 +53,7 @@ bool a2zLess(const TitleKey &a, const TitleKey &b)
 
 // ---- counters -------------------------------------------------------------------------------
 
-template <class Visit>
-void TDM::forEachUsedKeyset(Visit &&visit)
+template <class Visit> void TDM::forEachUsedKeyset(Visit &&visit)
 {
     for (TId ks = 1; ks <= m_highKS; ++ks) {
         if (!m_kss[size_t(ks)].active)
