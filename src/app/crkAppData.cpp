@@ -241,15 +241,11 @@ bool TAppData::SaveData(int mode)
     const QString tmp = SafeFile::createTempBeside(target);
     bool written = !tmp.isEmpty();
     if (written) {
-        const TXmlSaveResult r = m_dm.xmlSaveData(false, tmp);
-        written = r.ok;
-        if (!r.ok)
-            qWarning("Could not write %s: %s", qUtf8Printable(tmp), qUtf8Printable(r.errorText));
+        const std::string text = m_dm.xmlDataText(false);
         QString why;
-        if (written && !SafeFile::syncFile(tmp, &why)) {
-            qWarning("Could not sync %s: %s", qUtf8Printable(tmp), qUtf8Printable(why));
-            written = false;
-        }
+        written = SafeFile::writeSynced(tmp, QByteArrayView(text.data(), qsizetype(text.size())), &why);
+        if (!written)
+            qWarning("Could not write %s: %s", qUtf8Printable(tmp), qUtf8Printable(why));
     }
     if (!written) {
         if (!tmp.isEmpty())
