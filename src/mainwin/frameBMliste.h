@@ -29,11 +29,22 @@ struct TBMnodeData
 
 enum TListKind : int { lkMain = 0, lkSameDomain = 1, lkSearchInAll = 2 };
 
+// The list's columns in their fixed order (the model's column numbers).
+enum TBMcolumn : int {
+    colTitle = 0,
+    colURL = 1,
+    colComment = 2,
+    colVisited = 3,
+    colVisits = 4,
+    colImported = 5,
+    colCreated = 6,
+};
+
 class TBMlistModel final : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 7;
+    static constexpr int kColumns = colCreated + 1;
     TBMlistModel(TDM &dm, TfrmeBMliste &frame);
 
     int rowCount(const QModelIndex &parent = {}) const override;
