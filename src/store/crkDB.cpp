@@ -78,6 +78,34 @@ TDM::TDM()
 
 // ---- setters that keep the indexes ----------------------------------------------------------
 
+namespace {
+template <class Record> bool slotsAgree(const std::vector<Record> &rows, qint32 activeCount, TId highest)
+{
+    qint32 active = 0;
+    TId high = 0;
+    for (size_t id = 1; id < rows.size(); ++id) {
+        if (rows[id].active) {
+            ++active;
+            high = TId(id);
+        }
+    }
+    return active == activeCount && high == highest;
+}
+} // namespace
+
+bool TDM::invariantsHold() const
+{
+    if (!slotsAgree(m_bms, m_activeBMs, m_highBM) || !slotsAgree(m_kws, m_activeKWs, m_highKW)
+        || !slotsAgree(m_kss, m_activeKSs, m_highKS))
+        return false;
+    for (TId bm = 1; bm <= m_highBM; ++bm) {
+        const TBMarrayData &r = m_bms[size_t(bm)];
+        if (r.active && r.keysetID < 1)
+            return false;
+    }
+    return true;
+}
+
 void TDM::setBMurl(TId bm, const QString &url)
 {
     TBMarrayData &r = m_bms[size_t(bm)];

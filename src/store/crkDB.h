@@ -76,12 +76,36 @@ public:
     // Read access by id; the id must be a valid slot (0 < id < count). Work fields may be written
     // through the W variants; url, title of tags and active flags change only through the setters
     // below, which keep the lookup indexes right.
-    const TBMarrayData &BM(TId id) const { return m_bms[size_t(id)]; }
-    const TKWarrayData &KW(TId id) const { return m_kws[size_t(id)]; }
-    const TKSarrayData &KS(TId id) const { return m_kss[size_t(id)]; }
-    TBMarrayData &BMw(TId id) { return m_bms[size_t(id)]; }
-    TKWarrayData &KWw(TId id) { return m_kws[size_t(id)]; }
-    TKSarrayData &KSw(TId id) { return m_kss[size_t(id)]; }
+    const TBMarrayData &BM(TId id) const
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_bms.size());
+        return m_bms[size_t(id)];
+    }
+    const TKWarrayData &KW(TId id) const
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_kws.size());
+        return m_kws[size_t(id)];
+    }
+    const TKSarrayData &KS(TId id) const
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_kss.size());
+        return m_kss[size_t(id)];
+    }
+    TBMarrayData &BMw(TId id)
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_bms.size());
+        return m_bms[size_t(id)];
+    }
+    TKWarrayData &KWw(TId id)
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_kws.size());
+        return m_kws[size_t(id)];
+    }
+    TKSarrayData &KSw(TId id)
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_kss.size());
+        return m_kss[size_t(id)];
+    }
     // Number of slots including the unused slot 0 (0 when the array is empty).
     TId countBMslots() const { return TId(m_bms.size()); }
     TId countKWslots() const { return TId(m_kws.size()); }
@@ -89,6 +113,10 @@ public:
     qint32 countActiveBMs() const { return m_activeBMs; }
     qint32 countActiveKWs() const { return m_activeKWs; }
     qint32 countActiveKSs() const { return m_activeKSs; }
+
+    // The bookmark, tag and keyset counts and highest ids agree with the active flags, and every active
+    // bookmark names a keyset slot. Asserted at the end of each editing operation.
+    bool invariantsHold() const;
 
     void setBMurl(TId bm, const QString &url);
     void setBMactive(TId bm, bool active);
