@@ -58,6 +58,7 @@ private:
     QStringList folderEntries(const QString &folder) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<TDM> m_dm;
@@ -71,9 +72,8 @@ void tst_crkAppData::init()
     QDir(m_dir->path()).mkpath(u"appdata/Zorbith"_s);
     QDir(m_dir->path()).mkpath(u"prog"_s);
     m_clock = std::make_unique<FakeClock>();
+    m_hooks = std::make_unique<TestHooks>(m_dir->filePath(u"appdata/Zorbith/Zorbith.ini"_s));
     m_msgs = std::make_unique<FakeMessages>();
-    appOptions().reset();
-    settingsStore().load(m_dir->filePath(u"appdata/Zorbith/Zorbith.ini"_s));
     makeApp();
 }
 
@@ -83,8 +83,7 @@ void tst_crkAppData::cleanup()
     m_dm.reset();
     m_msgs.reset();
     m_clock.reset();
-    settingsStore().load({});
-    appOptions().reset();
+    m_hooks.reset();
     m_dir.reset();
 }
 
