@@ -2,8 +2,8 @@
 #include "app/crkTools_legacy.h"
 
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
-#include "app/zbtOptions.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 
 #include <QBuffer>
 #include <QDataStream>

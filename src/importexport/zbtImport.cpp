@@ -2,8 +2,8 @@
 // and the reader of own data files (type 5).
 #include "importexport/zbtImport.h"
 
-#include "app/crkMessages.h"
-#include "app/crkTools.h"
+#include "base/crkMessages.h"
+#include "base/zbtText.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QByteArrayMatcher>

@@ -2,8 +2,8 @@
 // "Bookmarks" file. Folders below the roots become tags, those directly below a root TopTags.
 #include "importexport/zbtImport.h"
 
-#include "app/crkMessages.h"
-#include "app/crkTools.h"
+#include "base/crkMessages.h"
+#include "base/zbtText.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QFileInfo>

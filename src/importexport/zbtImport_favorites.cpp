@@ -1,8 +1,8 @@
 // The Favorites reader, source type 1: a folder tree of ".url" Internet shortcuts; folders become tags.
 #include "importexport/zbtImport.h"
 
-#include "app/crkMessages.h"
-#include "app/zbtIniFile.h"
+#include "base/crkMessages.h"
+#include "base/zbtIniFile.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The Opera hotlist reader, source type 3: "opera6.adr" (Opera Hotlist version 2.0); folders become tags.
 #include "importexport/zbtImport.h"
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QFileInfo>

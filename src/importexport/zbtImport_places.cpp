@@ -3,8 +3,8 @@
 // directly below a root TopTags; Firefox's tags become tags of every bookmark of their address.
 #include "importexport/zbtImport.h"
 
-#include "app/crkMessages.h"
-#include "app/crkTools.h"
+#include "base/crkMessages.h"
+#include "base/zbtText.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // when asked.
 #include "importexport/zbtImport.h"
 
-#include "app/crkMessages.h"
-#include "app/crkTools.h"
+#include "base/crkMessages.h"
+#include "base/zbtText.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QFileInfo>

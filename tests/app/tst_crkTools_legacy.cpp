@@ -2,7 +2,7 @@
 // the conversion into the store and the application's LoadOldVTData.
 #include "app/crkAppData.h"
 #include "app/crkTools_legacy.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "support/zbtTestSupport.h"
 #include "zbt/zbtCli.h"
 
@@ -260,6 +260,7 @@ class tst_crkTools_legacy : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeMessages> m_msgs;
@@ -285,6 +286,7 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u"Text not found"_s));
+        m_hooks = std::make_unique<TestHooks>();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_clock = std::make_unique<FakeClock>();
@@ -295,6 +297,7 @@ private Q_SLOTS:
         m_msgs.reset();
         m_clock.reset();
         m_dir.reset();
+        m_hooks.reset();
     }
 
     void everyVersion_data()
@@ -461,6 +464,7 @@ class tst_crkTools_legacyApp : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeMessages> m_msgs;
@@ -477,10 +481,9 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         QDir(m_dir->path()).mkpath(u"appdata/Zorbith"_s);
         QDir(m_dir->path()).mkpath(u"old"_s);
+        m_hooks = std::make_unique<TestHooks>(ini());
         m_clock = std::make_unique<FakeClock>();
         m_msgs = std::make_unique<FakeMessages>();
-        appOptions().reset();
-        settingsStore().load(ini());
         m_dm = std::make_unique<TDM>();
         m_app = std::make_unique<TAppData>(*m_dm);
         m_app->paths.programFolder = m_dir->filePath(u"prog/"_s);
@@ -493,8 +496,7 @@ private Q_SLOTS:
         m_dm.reset();
         m_msgs.reset();
         m_clock.reset();
-        settingsStore().load({});
-        appOptions().reset();
+        m_hooks.reset();
         m_dir.reset();
     }
 

@@ -18,6 +18,7 @@ class tst_favoritesimport : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(u"Text not found"_s));
+        m_hooks = std::make_unique<TestHooks>();
         m_clock = std::make_unique<FakeClock>();
         m_msgs = std::make_unique<FakeMessages>();
         m_dir = std::make_unique<QTemporaryDir>();
@@ -64,6 +66,7 @@ private Q_SLOTS:
         m_dir.reset();
         m_msgs.reset();
         m_clock.reset();
+        m_hooks.reset();
     }
 
     void foldersBecomeTags()
