@@ -5,6 +5,7 @@
 #include "base/zbtOptions.h"
 #include "importexport/zbtExport.h"
 #include "store/crkDB.h"
+#include "zbt/zbtCli_bmlets.h"
 #include "zbt/zbtCli_import.h"
 
 #include <QDate>
@@ -65,7 +66,8 @@ void usage(FILE *err)
                "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
                "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n"
                "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
-               "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n",
+               "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n"
+               "       zbt bookmarklets OUT [-ini SETTINGS]\n",
         err);
 }
 
@@ -442,6 +444,8 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
         return zbtImportCommand(args, out, err);
     if (cmd == u"convert-legacy"_s)
         return zbtConvertLegacyCommand(args, out, err);
+    if (cmd == u"bookmarklets"_s)
+        return zbtBookmarkletsCommand(args, out, err);
     TDM dm;
     if (cmd == u"info"_s && args.size() == 1) {
         if (!load(dm, args[0], err))
