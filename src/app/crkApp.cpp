@@ -266,8 +266,57 @@ TfrmImport *TfrmApp::frmImport() const
 
 void TfrmApp::registerHotKeys()
 {
-    // Step 12 [later: hot keys]: GlobalHotKey_ShowMain, GlobalHotKey_AccPopup and
-    // GlobalHotkey_DirectTakeOver are registered here (readOptionInt; a stored empty text reads as 0 = none).
+    IGlobalHotKeys *keys = m_platform.hotKeys.get();
+    if (!keys)
+        return;
+    if (!m_hotKeysConnected) {
+        m_hotKeysConnected = true;
+        connect(keys, &IGlobalHotKeys::activated, this, [this](THotKey id) {
+            switch (id) {
+            case THotKey::ShowMain:
+                GlobalHotkey_ShowMainHotKey();
+                break;
+            case THotKey::AccPopup:
+                GlobalHotkey_AccPopupHotKey();
+                break;
+            case THotKey::DirectTakeOver:
+                GlobalHotkey_DirectTakeOverHotKey();
+                break;
+            }
+        });
+    }
+    // A stored empty text reads as 0: no hot key.
+    keys->registerHotKey(THotKey::ShowMain, readOptionInt(u"GlobalHotKey_ShowMain"_s, 0));
+    keys->registerHotKey(THotKey::AccPopup, readOptionInt(u"GlobalHotKey_AccPopup"_s, 0));
+    keys->registerHotKey(THotKey::DirectTakeOver, readOptionInt(u"GlobalHotkey_DirectTakeOver"_s, 0));
+}
+
+void TfrmApp::suspendHotKeys()
+{
+    if (m_platform.hotKeys)
+        m_platform.hotKeys->unregisterAll();
+}
+
+void TfrmApp::GlobalHotkey_ShowMainHotKey()
+{
+    qCInfo(lcApp, "hot key: show main window");
+    showMainAction();
+    bringAppToFront();
+}
+
+void TfrmApp::GlobalHotkey_AccPopupHotKey()
+{
+    qCInfo(lcApp, "hot key: AccessTriangle menu");
+    if (m_trayMenu)
+        m_trayMenu->popup(QCursor::pos());
+}
+
+void TfrmApp::GlobalHotkey_DirectTakeOverHotKey()
+{
+    qCInfo(lcApp, "hot key: take over from the active browser");
+    // No configured browser owns the foreground window.
+    showMainAction();
+    showText(u"msgShortcutBrNotRecognized"_s);
 }
 
 void TfrmApp::cleanUpAfterLoading()
@@ -389,10 +438,7 @@ int TfrmApp::pzbtAktionen(const QString &command)
     // [later: the take-over command "to".] [later: the show-main command "sm" parses its
     // attributes; the window is shown here.] [later: "sp" opens the AccessTriangle's pop-up menu.]
     h.showMain = [this](const QString &) { showMainAction(); };
-    h.accessPopup = [this] {
-        if (m_trayMenu)
-            m_trayMenu->popup(QCursor::pos());
-    };
+    h.accessPopup = [this] { GlobalHotkey_AccPopupHotKey(); };
     return ::pzbtAktionen(command, h);
 }
 
@@ -502,6 +548,7 @@ void TfrmApp::EndeAktionen()
     // [The remaining dialogs are freed here.]
     if (m_platform.tray)
         m_platform.tray->deactivate();
+    suspendHotKeys();
 }
 
 void TfrmApp::shutdownUnattended(int reason)

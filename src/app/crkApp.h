@@ -75,6 +75,15 @@ public:
     void HideFromTaskBar() { }
     void ShowInTaskBar() { }
 
+    // ---- global hot keys ---------------------------------------------------------------------------
+    // Registers the three hot keys from the options (releasing earlier grabs); the preferences dialog
+    // suspends them while it is open.
+    void registerHotKeys();
+    void suspendHotKeys();
+    void GlobalHotkey_ShowMainHotKey();
+    void GlobalHotkey_AccPopupHotKey();
+    void GlobalHotkey_DirectTakeOverHotKey();
+
     // ---- help ------------------------------------------------------------------------------------
     // Opens the help file with the platform's handler; a missing file is reported once.
     void showHelp(int context = 0);
@@ -101,7 +110,6 @@ private:
     void deriveSettings();
     void showSplash();
     void createWindows();
-    void registerHotKeys();
     void cleanUpAfterLoading();
     bool firstStart();
     void firstTimeAktionen();
@@ -121,6 +129,7 @@ private:
     bool m_startupDone = false;
     bool m_helpMissingReported = false;
     bool m_endeAktionenDone = false;
+    bool m_hotKeysConnected = false;
     int m_a2zButtons = 26;
     QFont m_listFont;
     int m_nodeHeight = 16;

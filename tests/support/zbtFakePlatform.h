@@ -4,6 +4,7 @@
 
 #include "platform/zbtPlatform.h"
 
+#include <QMap>
 #include <QMenu>
 
 class FakeSingleInstance final : public ISingleInstance
@@ -59,14 +60,43 @@ public:
     }
 };
 
+// Hot keys that tests press by hand; registrations are recorded, keys in refused are held by "another program".
+class FakeHotKeys final : public IGlobalHotKeys
+{
+public:
+    bool available = true;
+    QMap<THotKey, int> registered;
+    QList<int> refused;
+    bool isAvailable() const override { return available; }
+    bool registerHotKey(THotKey id, int vclKey) override
+    {
+        unregisterHotKey(id);
+        if (!available || vclKey == 0 || refused.contains(vclKey))
+            return false;
+        registered.insert(id, vclKey);
+        return true;
+    }
+    void unregisterHotKey(THotKey id) override { registered.remove(id); }
+    // A press: only a registered key has an effect.
+    void press(THotKey id)
+    {
+        if (registered.contains(id))
+            Q_EMIT activated(id);
+    }
+};
+
 struct FakePlatform
 {
     TPlatform bundle;
     FakeSingleInstance *instance;
     FakeTrayIcon *tray;
     FakeTerminationSignals *signalHandler;
+    FakeHotKeys *hotKeys;
     FakePlatform()
     {
+        auto h = std::make_unique<FakeHotKeys>();
+        hotKeys = h.get();
+        bundle.hotKeys = std::move(h);
         auto i = std::make_unique<FakeSingleInstance>();
         auto t = std::make_unique<FakeTrayIcon>();
         auto s = std::make_unique<FakeTerminationSignals>();

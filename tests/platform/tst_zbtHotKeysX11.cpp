@@ -1,0 +1,193 @@
+// The X11 hot keys on a real X server: Xvfb, keys pressed with xdotool. Skipped when Xvfb or xdotool is not
+// installed. ZBT_TEST_DISPLAY picks the display number; else Xvfb takes a free one.
+#include "platform/zbtHotKeys.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+pid_t g_xvfb = 0;
+QString g_skip;
+
+// Starts Xvfb before the application connects; the display number comes back through a pipe.
+QString startXvfb()
+{
+    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+    if (xvfb.isEmpty()) {
+        g_skip = u"Xvfb not installed"_s;
+        return {};
+    }
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const QByteArray wanted = qgetenv("ZBT_TEST_DISPLAY");
+    const QByteArray exe = xvfb.toLocal8Bit();
+    const QByteArray fd = QByteArray::number(fds[1]);
+    g_xvfb = fork();
+    if (g_xvfb == 0) {
+        close(fds[0]);
+        if (wanted.isEmpty())
+            execl(exe.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "640x480x24", "-nolisten",
+                "tcp", static_cast<char *>(nullptr));
+        else
+            execl(exe.constData(), "Xvfb", wanted.constData(), "-displayfd", fd.constData(), "-screen", "0",
+                "640x480x24", "-nolisten", "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    QByteArray number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.isEmpty()) {
+        g_skip = u"Xvfb did not start"_s;
+        return {};
+    }
+    return u':' + QString::fromLatin1(number);
+}
+
+void xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(u"xdotool"_s, args);
+    p.waitForFinished(10000);
+}
+} // namespace
+
+class tst_zbtHotKeysX11 : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<IGlobalHotKeys> m_keys;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!g_skip.isEmpty())
+            QSKIP(qPrintable(g_skip));
+        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            QSKIP("xdotool not installed");
+        m_keys = makeSystemHotKeys();
+        QVERIFY(m_keys->isAvailable());
+    }
+    void cleanupTestCase() { m_keys.reset(); }
+
+    void eachKeyItsAction()
+    {
+        QSignalSpy spy(m_keys.get(), &IGlobalHotKeys::activated);
+        QVERIFY(m_keys->registerHotKey(
+            THotKey::ShowMain, 0x4000 | 0x8000 | 0x5A)); // Ctrl+Alt+Z (Ctrl+Alt+F keys switch consoles)
+        QVERIFY(m_keys->registerHotKey(THotKey::AccPopup, 0x2000 | 0x79)); // Shift+F10
+        QVERIFY(m_keys->registerHotKey(THotKey::DirectTakeOver, 0x4000 | 0x2000 | 0x4B)); // Ctrl+Shift+K
+        xdotool({u"key"_s, u"ctrl+alt+z"_s});
+        QTRY_COMPARE(spy.size(), 1);
+        xdotool({u"key"_s, u"shift+F10"_s});
+        QTRY_COMPARE(spy.size(), 2);
+        xdotool({u"key"_s, u"ctrl+shift+k"_s});
+        QTRY_COMPARE(spy.size(), 3);
+        QCOMPARE(spy.at(0).at(0).value<THotKey>(), THotKey::ShowMain);
+        QCOMPARE(spy.at(1).at(0).value<THotKey>(), THotKey::AccPopup);
+        QCOMPARE(spy.at(2).at(0).value<THotKey>(), THotKey::DirectTakeOver);
+    }
+
+    void withNumLockAndCapsLock()
+    {
+        QSignalSpy spy(m_keys.get(), &IGlobalHotKeys::activated);
+        QVERIFY(m_keys->registerHotKey(THotKey::ShowMain, 0x4000 | 0x8000 | 0x5A));
+        xdotool({u"key"_s, u"Num_Lock"_s});
+        xdotool({u"key"_s, u"ctrl+alt+z"_s});
+        QTRY_COMPARE(spy.size(), 1);
+        xdotool({u"key"_s, u"Caps_Lock"_s});
+        xdotool({u"key"_s, u"ctrl+alt+z"_s});
+        QTRY_COMPARE(spy.size(), 2);
+        xdotool({u"key"_s, u"Num_Lock"_s, u"Caps_Lock"_s});
+    }
+
+    void releasedAndReregistered()
+    {
+        QSignalSpy spy(m_keys.get(), &IGlobalHotKeys::activated);
+        QVERIFY(m_keys->registerHotKey(THotKey::ShowMain, 0x4000 | 0x8000 | 0x5A));
+        QVERIFY(m_keys->registerHotKey(THotKey::AccPopup, 0x2000 | 0x79));
+        // Re-registering ShowMain on another key releases the first one.
+        QVERIFY(m_keys->registerHotKey(THotKey::ShowMain, 0x4000 | 0x8000 | 0x59)); // Ctrl+Alt+Y
+        xdotool({u"key"_s, u"ctrl+alt+z"_s}); // released: no effect
+        xdotool({u"key"_s, u"shift+F10"_s}); // arrives after the first press would have
+        QTRY_COMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).value<THotKey>(), THotKey::AccPopup);
+        xdotool({u"key"_s, u"ctrl+alt+y"_s});
+        QTRY_COMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(1).at(0).value<THotKey>(), THotKey::ShowMain);
+        m_keys->unregisterAll();
+        xdotool({u"key"_s, u"ctrl+alt+y"_s});
+        QVERIFY(m_keys->registerHotKey(THotKey::DirectTakeOver, 0x4000 | 0x2000 | 0x4B));
+        xdotool({u"key"_s, u"ctrl+shift+k"_s});
+        QTRY_COMPARE(spy.size(), 3);
+        QCOMPARE(spy.at(2).at(0).value<THotKey>(), THotKey::DirectTakeOver);
+        m_keys->unregisterAll();
+    }
+
+    void keyHeldByAnotherProgram()
+    {
+        // Another client grabs Ctrl+Alt+J first.
+        xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(other));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+        xcb_key_symbols_t *syms = xcb_key_symbols_alloc(other);
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, 0x6a);
+        QVERIFY(codes);
+        xcb_generic_error_t *e = xcb_request_check(other,
+            xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, codes[0], XCB_GRAB_MODE_ASYNC,
+                XCB_GRAB_MODE_ASYNC));
+        QVERIFY(!e);
+        free(codes);
+        xcb_key_symbols_free(syms);
+
+        QTest::ignoreMessage(
+            QtWarningMsg, "global hot key Ctrl+Alt+J (49226) is held by another program; it stays without effect");
+        QVERIFY(!m_keys->registerHotKey(THotKey::AccPopup, 0x4000 | 0x8000 | 0x4A));
+        // Reported once only.
+        QVERIFY(!m_keys->registerHotKey(THotKey::AccPopup, 0x4000 | 0x8000 | 0x4A));
+        // The other keys still work.
+        QSignalSpy spy(m_keys.get(), &IGlobalHotKeys::activated);
+        QVERIFY(m_keys->registerHotKey(THotKey::ShowMain, 0x4000 | 0x8000 | 0x5A));
+        xdotool({u"key"_s, u"ctrl+alt+z"_s});
+        QTRY_COMPARE(spy.size(), 1);
+        xcb_disconnect(other);
+        // Free again: it can be registered now.
+        QTRY_VERIFY(m_keys->registerHotKey(THotKey::AccPopup, 0x4000 | 0x8000 | 0x4A));
+        m_keys->unregisterAll();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const QString display = startXvfb();
+    if (!display.isEmpty()) {
+        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    int r = 0;
+    {
+        QApplication app(argc, argv);
+        tst_zbtHotKeysX11 t;
+        r = QTest::qExec(&t, argc, argv);
+    }
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+    }
+    return r;
+}
+#include "tst_zbtHotKeysX11.moc"
