@@ -13,6 +13,8 @@
 #include "platform/zbtDesktop.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
+#include "prefs/crkPrefs.h"
+#include "prefs/zbtPrefsCore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -248,7 +250,15 @@ void TfrmApp::createWindows()
     QCoreApplication::processEvents();
     // [later: bookmark properties TfrmBMprops]
     // [later: tag properties TfrmKWprops]
-    // [later: preferences TfrmPreferences]
+    m_prefs = new TfrmPreferences(this);
+    m_prefs->setWindowFlag(Qt::Window);
+    connect(m_prefs, &TfrmPreferences::helpRequested, this, [this] { showHelp(); });
+    connect(m_prefs, &TfrmPreferences::optionsApplied, this, [this] {
+        deriveSettings();
+        if (auto *main = qobject_cast<TfrmMain *>(m_main.data()))
+            main->showHideToolButtons();
+    });
+    QCoreApplication::processEvents();
     m_import = new TfrmImport(m_data, this);
     QCoreApplication::processEvents();
     // [later: browser details TfrmBrowserDetails]
@@ -392,6 +402,30 @@ void TfrmApp::applyStartCommand()
         m_data.saveEnabled = true;
         m_data.lastFullSaveTime = nowDate();
     }
+}
+
+TfrmPreferences *TfrmApp::frmPreferences() const
+{
+    return m_prefs;
+}
+
+void TfrmApp::showPreferences()
+{
+    if (!m_prefs)
+        return;
+    suspendHotKeys();
+    if (m_prefs->autostartFile.isEmpty())
+        m_prefs->autostartFile = systemAutostartPath();
+    m_prefs->programPath = QCoreApplication::applicationFilePath();
+    m_prefs->portableMode = m_data.paths.portableMode;
+    m_prefs->settingsPath = settingsStore().path();
+    m_prefs->listFont = m_listFont;
+    m_prefs->FormShow();
+    if (execModal(m_prefs) == QDialog::Accepted) {
+        m_prefs->ApplyChanges();
+        saveOptionSet();
+    }
+    registerHotKeys();
 }
 
 // ---- running -----------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 class TfrmAbout;
 class TfrmImport;
+class TfrmPreferences;
 struct TPlatform;
 
 // What the start-up reads from outside the program; main() fills it from the process, tests with folders
@@ -84,6 +85,11 @@ public:
     void GlobalHotkey_AccPopupHotKey();
     void GlobalHotkey_DirectTakeOverHotKey();
 
+    // ---- preferences -------------------------------------------------------------------------------
+    // The preferences dialog, modal; the hot keys are released while it is open and registered again after.
+    void showPreferences();
+    TfrmPreferences *frmPreferences() const;
+
     // ---- help ------------------------------------------------------------------------------------
     // Opens the help file with the platform's handler; a missing file is reported once.
     void showHelp(int context = 0);
@@ -137,5 +143,6 @@ private:
     QPointer<TfrmAbout> m_about;
     QPointer<QWidget> m_main;
     QPointer<TfrmImport> m_import;
+    QPointer<TfrmPreferences> m_prefs;
     QPointer<QMenu> m_trayMenu;
 };

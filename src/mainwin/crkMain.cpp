@@ -517,6 +517,11 @@ void TfrmMain::buildActions()
     connect(Actn_ButtonKWForward, &QAction::triggered, this, [this] { stepBackForward(-1); });
     Actn_DatenSichern = makeAction(u"Actn_DatenSichern"_s, K("Ctrl+S"), &TfrmMain::saveData);
     Actn_Preferences = makeAction(u"Actn_Preferences"_s, K("Ctrl+O"));
+    Actn_Preferences->setEnabled(m_app != nullptr);
+    connect(Actn_Preferences, &QAction::triggered, this, [this] {
+        if (m_app)
+            m_app->showPreferences();
+    });
     Actn_HideMainWindow = makeAction(u"Actn_HideMainWindow"_s, K("Ctrl+H"), &TfrmMain::Verstecken);
     Actn_deleteBM = makeAction(u"Actn_deleteBM"_s, {}, &TfrmMain::deleteSelectedBMs);
     Actn_Delete = makeAction(u"Actn_Delete"_s, K("Del"));

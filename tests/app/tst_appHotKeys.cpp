@@ -90,6 +90,30 @@ private Q_SLOTS:
         m_app->trayMenu()->hide();
     }
 
+    void releasedWhilePreferencesOpen_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::newRow("cancel") << int(QDialog::Rejected);
+        QTest::newRow("ok") << int(QDialog::Accepted);
+    }
+    void releasedWhilePreferencesOpen()
+    {
+        QFETCH(int, result);
+        start("GlobalHotKey_ShowMain=16449\r\nGlobalHotKey_AccPopup=8313\r\n");
+        QCOMPARE(m_fp->hotKeys->registered.size(), 2);
+        QStringList seen;
+        m_app->execDialogHook = [&](QDialog *d) {
+            seen << d->objectName();
+            if (!m_fp->hotKeys->registered.isEmpty())
+                seen << u"hot keys active during the dialog!"_s;
+            return result;
+        };
+        m_app->showPreferences();
+        QCOMPARE(seen, QStringList {u"frmPreferences"_s});
+        QCOMPARE(
+            m_fp->hotKeys->registered, (QMap<THotKey, int> {{THotKey::ShowMain, 16449}, {THotKey::AccPopup, 8313}}));
+    }
+
     void refusedKeyLeavesTheOthers()
     {
         m_fp->hotKeys->refused = {16449};

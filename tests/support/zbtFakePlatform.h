@@ -60,7 +60,8 @@ public:
     }
 };
 
-// Hot keys that tests press by hand; registrations are recorded, keys in refused are held by "another program".
+// Hot keys that tests press by hand; registrations are recorded, keys in refused are held by "another program",
+// keys without a mapping (such as the stored default 23) are refused as the real ones are.
 class FakeHotKeys final : public IGlobalHotKeys
 {
 public:
@@ -71,7 +72,7 @@ public:
     bool registerHotKey(THotKey id, int vclKey) override
     {
         unregisterHotKey(id);
-        if (!available || vclKey == 0 || refused.contains(vclKey))
+        if (!available || vclHotKeyToSequence(vclKey).isEmpty() || refused.contains(vclKey))
             return false;
         registered.insert(id, vclKey);
         return true;
