@@ -1,5 +1,6 @@
 #include "app/crkApp.h"
 
+#include "access/crkAccess.h"
 #include "app/crkAbout.h"
 #include "app/crkDM.h"
 #include "app/crkTools.h"
@@ -74,6 +75,7 @@ TfrmApp::~TfrmApp()
     if (!m_data.exitSaveDone && m_startupDone)
         m_data.SaveData(saveNormal);
     delete m_main.data();
+    delete m_access.data();
     delete m_about.data();
     if (g_frmApp == this)
         g_frmApp = nullptr;
@@ -168,8 +170,9 @@ bool TfrmApp::FormCreate()
     if (m_data.firstRun && !firstStart())
         return false;
 
-    // 15. The A-to-Z array of the loaded tags. [later: AccessTriangle visible := option ShowAccessTriangle.]
+    // 15. The A-to-Z array of the loaded tags; the AccessTriangle.
     m_dm.buildArrayKWsA2Z();
+    showHideAccessTriangle();
 
     // 16. The start command decides the main window.
     applyStartCommand();
@@ -245,7 +248,17 @@ void TfrmApp::showSplash()
 void TfrmApp::createWindows()
 {
     // Step 11: the windows in this order, pending messages processed after each.
-    // [later: AccessTriangle TfrmAccess]
+    m_access = new TfrmAccess(nullptr);
+    connect(m_access, &TfrmAccess::mainImageClicked, this, [this] { JvImg_MainImageClick(); });
+    connect(m_access, &TfrmAccess::preferencesRequested, this, [this] { showPreferences(); });
+    connect(m_access, &TfrmAccess::helpRequested, this, [this] { showHelp(); });
+    connect(m_access, &TfrmAccess::exitRequested, this, [this] { Ende(); });
+    if (m_platform.tray) {
+        // The triangle's menu is the icon's menu from now on.
+        m_platform.tray->deactivate();
+        m_platform.tray->activate(u"Zorbith"_s, m_access->PpMn_AccTr);
+    }
+    QCoreApplication::processEvents();
     m_main = new TfrmMain(m_dm, m_data, this);
     QCoreApplication::processEvents();
     // [later: bookmark properties TfrmBMprops]
@@ -257,6 +270,7 @@ void TfrmApp::createWindows()
         deriveSettings();
         if (auto *main = qobject_cast<TfrmMain *>(m_main.data()))
             main->showHideToolButtons();
+        showHideAccessTriangle();
     });
     QCoreApplication::processEvents();
     m_import = new TfrmImport(m_data, this);
@@ -317,8 +331,41 @@ void TfrmApp::GlobalHotkey_ShowMainHotKey()
 void TfrmApp::GlobalHotkey_AccPopupHotKey()
 {
     qCInfo(lcApp, "hot key: AccessTriangle menu");
-    if (m_trayMenu)
-        m_trayMenu->popup(QCursor::pos());
+    if (m_access && accessTrianglePossible())
+        m_access->popupAtPopupPoint();
+    else if (QMenu *menu = trayMenu())
+        menu->popup(QCursor::pos());
+}
+
+QMenu *TfrmApp::trayMenu() const
+{
+    return m_access ? m_access->PpMn_AccTr : m_trayMenu.data();
+}
+
+TfrmAccess *TfrmApp::frmAccess() const
+{
+    return m_access;
+}
+
+bool TfrmApp::accessTrianglePossible() const
+{
+    return QGuiApplication::platformName() == u"xcb"_s;
+}
+
+void TfrmApp::showHideAccessTriangle()
+{
+    if (!m_access)
+        return;
+    const bool show = readOptionBool(u"ShowAccessTriangle"_s, true) && accessTrianglePossible();
+    m_access->setVisible(show);
+}
+
+void TfrmApp::JvImg_MainImageClick()
+{
+    if (m_main && m_main->isVisible())
+        bringAppToFront();
+    else
+        showMainAction();
 }
 
 void TfrmApp::GlobalHotkey_DirectTakeOverHotKey()
@@ -544,6 +591,8 @@ bool TfrmApp::closeQuery(bool interactive)
     // 1. Options, list font and the placements of the windows that were shown; the settings file.
     //    [later: FormStorageSavePlacement of the AccessTriangle, the main window and the
     //    bookmark properties dialog, each only if shown.]
+    if (m_access)
+        m_access->FormStorageSavePlacement();
     if (!m_settings.ownPath.isEmpty() || !settingsStore().isReadOnly())
         saveOptionSet();
     if (m_data.SaveData(saveNormal))
@@ -577,6 +626,8 @@ void TfrmApp::EndeAktionen()
     // window.] [later: the same for the bookmark properties dialog.]
     if (m_main)
         m_main->hide();
+    if (m_access)
+        m_access->hide();
     if (settingsStore().isModified() && !settingsStore().isReadOnly())
         settingsStore().save();
     // [The remaining dialogs are freed here.]

@@ -16,6 +16,7 @@
 #include <functional>
 
 class TfrmAbout;
+class TfrmAccess;
 class TfrmImport;
 class TfrmPreferences;
 struct TPlatform;
@@ -72,6 +73,7 @@ public:
     void bringAppToFront();
     // The AccessTriangle's click action: the main window shown, or brought forward.
     void showMainAction();
+    void JvImg_MainImageClick();
     void FocusAbgebenIfOnlyAccTr();
     void HideFromTaskBar() { }
     void ShowInTaskBar() { }
@@ -103,7 +105,12 @@ public:
     TfrmAbout *frmAbout() const { return m_about; }
     QWidget *frmMain() const { return m_main; }
     TfrmImport *frmImport() const;
-    QMenu *trayMenu() const { return m_trayMenu; }
+    QMenu *trayMenu() const;
+    // The AccessTriangle; it is shown only where an X11 connection exists.
+    TfrmAccess *frmAccess() const;
+    bool accessTrianglePossible() const;
+    // Shows or hides the AccessTriangle after the option ShowAccessTriangle.
+    void showHideAccessTriangle();
 
     // Called by the platform when the application loses the focus.
     void applicationDeactivated();
@@ -144,5 +151,6 @@ private:
     QPointer<QWidget> m_main;
     QPointer<TfrmImport> m_import;
     QPointer<TfrmPreferences> m_prefs;
+    QPointer<TfrmAccess> m_access;
     QPointer<QMenu> m_trayMenu;
 };

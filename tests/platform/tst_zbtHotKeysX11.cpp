@@ -2,70 +2,16 @@
 // installed. ZBT_TEST_DISPLAY picks the display number; else Xvfb takes a free one.
 #include "platform/zbtHotKeys.h"
 
-#include <QApplication>
-#include <QProcess>
+#include "support/zbtXvfb.h"
+
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
-namespace {
-pid_t g_xvfb = 0;
-QString g_skip;
-
-// Starts Xvfb before the application connects; the display number comes back through a pipe.
-QString startXvfb()
-{
-    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
-    if (xvfb.isEmpty()) {
-        g_skip = u"Xvfb not installed"_s;
-        return {};
-    }
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const QByteArray wanted = qgetenv("ZBT_TEST_DISPLAY");
-    const QByteArray exe = xvfb.toLocal8Bit();
-    const QByteArray fd = QByteArray::number(fds[1]);
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        close(fds[0]);
-        if (wanted.isEmpty())
-            execl(exe.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", "640x480x24", "-nolisten",
-                "tcp", static_cast<char *>(nullptr));
-        else
-            execl(exe.constData(), "Xvfb", wanted.constData(), "-displayfd", fd.constData(), "-screen", "0",
-                "640x480x24", "-nolisten", "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    QByteArray number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.isEmpty()) {
-        g_skip = u"Xvfb did not start"_s;
-        return {};
-    }
-    return u':' + QString::fromLatin1(number);
-}
-
-void xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(u"xdotool"_s, args);
-    p.waitForFinished(10000);
-}
-} // namespace
+using XvfbTest::xdotool;
 
 class tst_zbtHotKeysX11 : public QObject
 {
@@ -75,10 +21,8 @@ class tst_zbtHotKeysX11 : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!g_skip.isEmpty())
-            QSKIP(qPrintable(g_skip));
-        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
-            QSKIP("xdotool not installed");
+        if (!XvfbTest::skipReason().isEmpty())
+            QSKIP(qPrintable(XvfbTest::skipReason()));
         m_keys = makeSystemHotKeys();
         QVERIFY(m_keys->isAvailable());
     }
@@ -173,21 +117,6 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    const QString display = startXvfb();
-    if (!display.isEmpty()) {
-        qputenv("DISPLAY", display.toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    int r = 0;
-    {
-        QApplication app(argc, argv);
-        tst_zbtHotKeysX11 t;
-        r = QTest::qExec(&t, argc, argv);
-    }
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
-    return r;
+    return XvfbTest::run<tst_zbtHotKeysX11>(argc, argv, false, "640x480x24");
 }
 #include "tst_zbtHotKeysX11.moc"
