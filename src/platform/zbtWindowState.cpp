@@ -31,8 +31,8 @@ bool setSkipTaskbarAndAbove(QWidget *window)
     if (!c || !window)
         return false;
     const auto win = xcb_window_t(window->winId());
-    const xcb_atom_t wantedAtoms[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"),
-        atom(c, "_NET_WM_STATE_ABOVE")};
+    const xcb_atom_t wantedAtoms[]
+        = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER"), atom(c, "_NET_WM_STATE_ABOVE")};
     if (!window->isVisible()) {
         // Not mapped yet: the property itself, which the toolkit keeps and the window manager reads on mapping.
         xcb_change_property(c, XCB_PROP_MODE_APPEND, win, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 3, wantedAtoms);
