@@ -9,6 +9,7 @@
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "base/zbtProtocol.h"
+#include "bookmarklets/zbtBMlets.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
 #include "platform/zbtDesktop.h"
@@ -278,7 +279,14 @@ void TfrmApp::createWindows()
     // [later: browser details TfrmBrowserDetails]
     // [later: wait-for-browser TfrmWait4Br]
     // [later: tag set properties TfrmTSprops]
-    // [later: bookmarklets TfrmBMlets]
+    m_bmlets = new TfrmBMlets(this);
+    m_bmlets->setWindowFlag(Qt::Window);
+    connect(m_bmlets, &TfrmBMlets::helpRequested, this, [this] { showHelp(70); });
+    connect(m_bmlets, &TfrmBMlets::openPageRequested, this, [](const QString &page, int slot) {
+        Q_UNUSED(slot); // the configured browsers come with the browser tools
+        Desktop::openWithDefaultHandler(page);
+    });
+    QCoreApplication::processEvents();
     // [later: select tags TfrmSelectTags]
     // [later: browser icons]
 }
@@ -449,6 +457,24 @@ void TfrmApp::applyStartCommand()
         m_data.saveEnabled = true;
         m_data.lastFullSaveTime = nowDate();
     }
+}
+
+TfrmBMlets *TfrmApp::frmBMlets() const
+{
+    return m_bmlets;
+}
+
+void TfrmApp::showBMlets()
+{
+    if (!m_bmlets)
+        return;
+    const QString folder = m_data.paths.programFolder;
+    m_bmlets->templatePath = folder + kBMletsTemplateName;
+    m_bmlets->logoPath = folder + kBMletsLogoName;
+    if (m_bmlets->pageFolder.isEmpty())
+        m_bmlets->pageFolder = bmletsPageFolder(false);
+    m_bmlets->FormShow({}, readOptionInt(u"OpenInBrowser"_s, 0));
+    execModal(m_bmlets);
 }
 
 TfrmPreferences *TfrmApp::frmPreferences() const

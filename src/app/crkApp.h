@@ -17,6 +17,7 @@
 
 class TfrmAbout;
 class TfrmAccess;
+class TfrmBMlets;
 class TfrmImport;
 class TfrmPreferences;
 struct TPlatform;
@@ -92,6 +93,10 @@ public:
     void showPreferences();
     TfrmPreferences *frmPreferences() const;
 
+    // ---- bookmarklets ------------------------------------------------------------------------------
+    void showBMlets();
+    TfrmBMlets *frmBMlets() const;
+
     // ---- help ------------------------------------------------------------------------------------
     // Opens the help file with the platform's handler; a missing file is reported once.
     void showHelp(int context = 0);
@@ -152,5 +157,6 @@ private:
     QPointer<TfrmImport> m_import;
     QPointer<TfrmPreferences> m_prefs;
     QPointer<TfrmAccess> m_access;
+    QPointer<TfrmBMlets> m_bmlets;
     QPointer<QMenu> m_trayMenu;
 };

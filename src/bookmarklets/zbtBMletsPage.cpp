@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -300,6 +301,38 @@ QString generateBMletsFile(const QString &templatePath, const QString &logoPath,
         }
     }
     return pagePath;
+}
+
+bool isSandboxedBrowser(const QString &executable)
+{
+    if (executable.isEmpty())
+        return false;
+    const QFileInfo fi(executable);
+    const QString real = fi.exists() ? fi.canonicalFilePath() : executable;
+    for (const QString &p : {executable, real}) {
+        if (p.startsWith(u"/snap/"_s) || p.contains(u"/flatpak/"_s) || QFileInfo(p).fileName() == u"flatpak"_s
+            || QFileInfo(p).fileName() == u"snap"_s)
+            return true;
+    }
+    return false;
+}
+
+QString bmletsPageFolder(bool sandboxed, QString *error)
+{
+    if (!sandboxed)
+        return SafeFile::privateTempFolder(error);
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty() || docs == QDir::homePath())
+        docs = QDir::home().filePath(u"Documents"_s);
+    const QString parent = QDir(docs).filePath(u"Zorbith-"_s + qEnvironmentVariable("USER", u"user"_s));
+    const QString folder = QDir(parent).filePath(u"bookmarklets"_s);
+    if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        if (error)
+            *error = u"cannot create "_s + folder;
+        return {};
+    }
+    return folder;
 }
 
 void readBMletRows(const IniFile &ini, QList<TbmletDefData> &smRows, QList<TbmletDefData> &toRows)

@@ -76,6 +76,12 @@ inline const QString kBMletsPageName = QStringLiteral("zbtBookmarklets.htm");
 inline const QString kBMletsTemplateName = QStringLiteral("zbtBMletsTemplate.htm");
 inline const QString kBMletsLogoName = QStringLiteral("zbtLogo50.gif");
 
+// Where the page goes so that the chosen browser can read it: the private per-user temporary folder for a
+// browser installed as a plain package; for a snap or flatpak browser (a private /tmp, no hidden folders of
+// the home) a non-hidden folder in the user's documents, named per user, its parent only for the user.
+bool isSandboxedBrowser(const QString &executable);
+QString bmletsPageFolder(bool sandboxed, QString *error = nullptr);
+
 // The user rows of the section [Bookmarklets]: SM<n>Title, SM<n>Tags, TO<n>Title, TO<n>Tags, TO<n>AddTags,
 // TO<n>Silent, numbered from 1 up to the first missing title; tags joined by "+".
 inline const QString kBMletsSection = QStringLiteral("Bookmarklets");

@@ -694,7 +694,7 @@ void TfrmMain::buildMenus()
     v->addAction(Actn_ToggleA2Zmenus);
 
     QMenu *t = group(u"MnGr_Tools"_s);
-    item(t, u"MnIt_BMlets"_s);
+    item(t, u"MnIt_BMlets"_s, m_app ? std::function<void()>([this] { m_app->showBMlets(); }) : std::function<void()>());
     t->addSeparator();
     t->addAction(Actn_Preferences);
 

@@ -75,8 +75,8 @@ void tst_crkDM::sourceTableComplete()
     // main window's status texts, the hints of the section-title buttons, the export error, and the titles, closing
     // notes, errors and tag notes of the Favorites, Opera, PowerMarks, places and Chromium readers, and the
     // bookmarklets page that could not be written, a tag with "+" refused for a bookmarklet, the autostart entry
-    // not written or removed, the unknown browser type of the preferences.
-    QCOMPARE(dm.sourceCount(), 200);
+    // not written or removed, the unknown browser type of the preferences, the system default browser entry.
+    QCOMPARE(dm.sourceCount(), 201);
     const QStringList quotedElsewhere {u"msgDateiNotFound"_s, u"qHeaderNotCrkTryAnyway"_s, u"msgMoreThan1000Tags"_s,
         u"msgUnknownKWanBMinXML"_s, u"msgTagMissingForTagSet"_s, u"msgInvalidTag"_s, u"qUseSettingsFromCrk"_s,
         u"qAutoSaveFileIsYounger"_s, u"qFileNotFoundButAutoSaveFile"_s, u"MsgDateiNotFoundEmptyLists"_s,
