@@ -3,6 +3,7 @@
 #include "app/crkAppData.h"
 #include "app/crkMessages.h"
 #include "app/zbtOptions.h"
+#include "app/zbtTakeOver.h"
 #include "importexport/zbtExport.h"
 #include "store/crkDB.h"
 #include "zbt/zbtCli_import.h"
@@ -63,6 +64,7 @@ void usage(FILE *err)
                "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count] [--sections]\n"
                "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
                "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n"
+               "       zbt [--cancel] take FILE --url URL [--title T] [--comment C] [--tags TAGS]\n"
                "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
                "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n",
         err);
@@ -430,6 +432,60 @@ int runTag(const QStringList &args, FILE *err)
     return 0;
 }
 
+// The silent take-over of the program on a data file: no dialog, whatever the command's mode would ask.
+int runTake(const QStringList &args, FILE *out, FILE *err)
+{
+    QString file;
+    TTakeOverRequest req;
+    bool urlGiven = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--url"_s && hasValue) {
+            req.url = args[++i].trimmed();
+            urlGiven = true;
+        } else if (a == u"--title"_s && hasValue)
+            req.title = args[++i];
+        else if (a == u"--comment"_s && hasValue)
+            req.comment = args[++i];
+        else if (a == u"--tags"_s && hasValue)
+            req.tags = args[++i];
+        else if (!a.startsWith(u"--"_s) && file.isEmpty())
+            file = a;
+        else {
+            usage(err);
+            return 2;
+        }
+    }
+    if (file.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    if (!urlGiven || req.url.isEmpty()) {
+        std::fprintf(err, "zbt: take needs a non-blank --url\n");
+        return 1;
+    }
+    if (req.title.trimmed().isEmpty())
+        req.title = u'(' + req.url + u')';
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    TBMpropsData rec;
+    fillTakeOverRecord(dm, req, rec);
+    const quint8 mode = rec.mode;
+    silentTakeOverStore(dm, rec, {});
+    TAppData data(dm);
+    writeOption(u"LastLoadedFile"_s, QFileInfo(file).absoluteFilePath());
+    data.saveEnabled = true;
+    if (!data.SaveData(saveNormal)) {
+        std::fprintf(err, "zbt: %s: could not save\n", qUtf8Printable(file));
+        return 1;
+    }
+    const char *what = mode == pmAddTags ? "added-tags" : (mode == pmURLexists ? "edited" : "new");
+    std::fprintf(out, "%s %d\n", what, int(rec.BMid));
+    return 0;
+}
+
 } // namespace
 
 int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
@@ -464,6 +520,8 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
         return runExport(args, err);
     if (cmd == u"tag"_s)
         return runTag(args, err);
+    if (cmd == u"take"_s)
+        return runTake(args, out, err);
     if (cmd == u"resave"_s && args.size() == 2) {
         if (!load(dm, args[0], err))
             return 1;

@@ -110,6 +110,45 @@ private Q_SLOTS:
         QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"a"_s, u"--count"_s}).out, u"0\n"_s);
     }
 
+    void takeCommand()
+    {
+        const QString f = m_dir.filePath(u"take.xzbt"_s);
+        QVERIFY(writeWholeFile(f,
+            "<zorbithBookmarks><header><title>Zorbith data file</title></header><tags>"
+            "<tag id=\"1\"><title>a</title></tag></tags><bookmarks>"
+            "<bookmark href=\"http://s.example/\"><title>Mine</title><comment>notes</comment><tag>1</tag></bookmark>"
+            "</bookmarks></zorbithBookmarks>"));
+        const QString before = readWholeFile(f);
+        // No address, or a blank one: an error and the file untouched.
+        for (const QStringList &args : {QStringList {u"take"_s, f}, QStringList {u"take"_s, f, u"--url"_s, u"  "_s}}) {
+            const Run r = zbt(args);
+            QCOMPARE(r.code, 1);
+            QVERIFY(!r.err.isEmpty());
+            QVERIFY(r.out.isEmpty());
+        }
+        QCOMPARE(readWholeFile(f), before);
+
+        Run r = zbt({u"take"_s, f, u"--url"_s, u"https://n.example/p?x=1&y=2"_s, u"--tags"_s, u"b+c"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"new 2\n"_s);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"b"_s}).out,
+            u"https://n.example/p?x=1&y=2\t(https://n.example/p?x=1&y=2)\tb+c\n"_s);
+        // Stored address, "+" tags: added; the stored title and comment stay.
+        r = zbt({u"take"_s, f, u"--url"_s, u"HTTP://S.EXAMPLE"_s, u"--tags"_s, u"+x"_s, u"--comment"_s, u""_s});
+        QCOMPARE(r.out, u"added-tags 1\n"_s);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"x"_s}).out, u"HTTP://S.EXAMPLE\tMine\ta+x\n"_s);
+        QVERIFY(readWholeFile(f).contains(u"<comment>notes</comment>"_s));
+        // Without "+": tags added as well, a real new title wins, the new comment is appended.
+        r = zbt({u"take"_s, f, u"--url"_s, u"http://s.example/"_s, u"--title"_s, u"Better"_s, u"--tags"_s, u"y"_s,
+            u"--comment"_s, u"more"_s});
+        QCOMPARE(r.out, u"edited 1\n"_s);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"y"_s}).out, u"http://s.example/\tBetter\ta+x+y\n"_s);
+        TDM dm;
+        QVERIFY(dm.xmlLoadData(true, f, kNoId).ok());
+        QCOMPARE(dm.BM(dm.locateURL(u"http://s.example/"_s)).comment, u"notes\r\n\r\nmore"_s);
+        QCOMPARE(zbt({u"info"_s, f}).out.split(u'\n').first(), u"bookmarks: 2"_s);
+    }
+
     void errors_data()
     {
         QTest::addColumn<QStringList>("args");
