@@ -241,9 +241,12 @@ void TfrmApp::createWindows()
 {
     // Step 11: the windows in this order, pending messages processed after each.
     // [later: AccessTriangle TfrmAccess]
-    m_main = new TfrmMain(m_dm, m_data, this);
+    auto *main = new TfrmMain(m_dm, m_data, this);
+    m_main = main;
+    main->takeOverHint = this;
     QCoreApplication::processEvents();
-    // [later: bookmark properties TfrmBMprops]
+    main->frmBMprops();
+    QCoreApplication::processEvents();
     // [later: tag properties TfrmKWprops]
     // [later: preferences TfrmPreferences]
     m_import = new TfrmImport(m_data, this);
@@ -372,25 +375,51 @@ void TfrmApp::JvAppInstances1CmdLineReceived(const QStringList &params)
     case TCmdLineAction::Kind::RunCommand:
         pzbtAktionen(a.command);
         return;
-    case TCmdLineAction::Kind::DropAndShow:
-        // [later: when the bookmark properties dialog is visible and the main window is not, it comes to
-        // the front instead.]
-        showMainAction();
+    case TCmdLineAction::Kind::DropAndShow: {
+        qCInfo(lcApp, "command dropped: commands are not accepted now");
+        TfrmMain *main = mainForm();
+        if (main && main->propsDialogVisible() && !main->isVisible()) {
+            main->frmBMprops()->raise();
+            main->frmBMprops()->activateWindow();
+        } else {
+            showMainAction();
+        }
         return;
+    }
     }
 }
 
 int TfrmApp::pzbtAktionen(const QString &command)
 {
     TPzbtHandlers h;
-    // [later: the take-over command "to".] [later: the show-main command "sm" parses its
-    // attributes; the window is shown here.] [later: "sp" opens the AccessTriangle's pop-up menu.]
-    h.showMain = [this](const QString &) { showMainAction(); };
+    h.takeOver = [this](const QString &c) {
+        if (TfrmMain *main = mainForm())
+            main->takeOverCommand(c);
+    };
+    h.showMain = [this](const QString &c) {
+        if (TfrmMain *main = mainForm())
+            main->showMainCommand(c);
+    };
+    // Until the AccessTriangle exists its pop-up menu is the tray menu.
     h.accessPopup = [this] {
         if (m_trayMenu)
             m_trayMenu->popup(QCursor::pos());
     };
     return ::pzbtAktionen(command, h);
+}
+
+TfrmMain *TfrmApp::mainForm() const
+{
+    return qobject_cast<TfrmMain *>(m_main.data());
+}
+
+void TfrmApp::showTakeOverSuccessHint(const QString &text)
+{
+    qCInfo(lcApp, "take-over hint: %s", qUtf8Printable(QString(text).replace(u"\r\n"_s, u" "_s)));
+    if (m_main && m_main->isVisible())
+        return;
+    if (m_platform.tray && m_platform.tray->isAvailable())
+        m_platform.tray->showMessage(u"Zorbith"_s, text);
 }
 
 void TfrmApp::showMainAction()
@@ -406,7 +435,9 @@ void TfrmApp::showMainAction()
 void TfrmApp::bringAppToFront()
 {
     // First visible of: bookmark properties, bookmarklets, tag properties, preferences [later issues], main.
-    for (QWidget *w : {m_main.data()}) {
+    TfrmMain *main = mainForm();
+    QWidget *props = main && main->propsDialogVisible() ? main->frmBMprops() : nullptr;
+    for (QWidget *w : {props, m_main.data()}) {
         if (w && w->isVisible()) {
             w->raise();
             w->activateWindow();
@@ -461,6 +492,10 @@ bool TfrmApp::closeQuery(bool interactive)
     // 1. Options, list font and the placements of the windows that were shown; the settings file.
     //    [later: FormStorageSavePlacement of the AccessTriangle, the main window and the
     //    bookmark properties dialog, each only if shown.]
+    if (TfrmMain *main = mainForm(); main && main->propsDialogVisible())
+        main->frmBMprops()->reject();
+    if (TfrmMain *main = mainForm())
+        main->frmBMprops()->saveSettings();
     if (!m_settings.ownPath.isEmpty() || !settingsStore().isReadOnly())
         saveOptionSet();
     if (m_data.SaveData(saveNormal))

@@ -6,6 +6,7 @@
 #include "app/crkAbout.h"
 #include "app/crkAppData.h"
 #include "app/zbtPaths.h"
+#include "mainwin/crkMain.h"
 
 #include <QDialog>
 #include <QFont>
@@ -29,7 +30,7 @@ struct TAppEnvironment
     bool showSplash = true;
 };
 
-class TfrmApp : public QWidget
+class TfrmApp : public QWidget, public ITakeOverHint
 {
     Q_OBJECT
 public:
@@ -89,6 +90,10 @@ public:
     QWidget *frmMain() const { return m_main; }
     TfrmImport *frmImport() const;
     QMenu *trayMenu() const { return m_trayMenu; }
+
+    // The hint after a silent take-over: a tray message while the main window is hidden.
+    void showTakeOverSuccessHint(const QString &text) override;
+    TfrmMain *mainForm() const;
 
     // Called by the platform when the application loses the focus.
     void applicationDeactivated();

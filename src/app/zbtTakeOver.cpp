@@ -1,5 +1,6 @@
 #include "app/zbtTakeOver.h"
 
+#include "app/crkTools.h"
 #include "app/zbtProtocol.h"
 #include "store/crkDB.h"
 
@@ -312,7 +313,7 @@ void silentTakeOverStore(TDM &dm, TBMpropsData &rec, const QString &draggedBMsKW
 
 QString takeOverSuccessText(const QString &description)
 {
-    return u"Successfully added bookmark\r\n\""_s + description + u"\"\r\nto Zorbith"_s;
+    return getText1(u"msgTakeOverSuccess"_s, description);
 }
 
 TTakeOverParse parseShowMainCommand(const QString &command, TShowMainRequest &r)
@@ -345,4 +346,22 @@ TTakeOverParse parseShowMainCommand(const QString &command, TShowMainRequest &r)
     if (r.quickFilter > 0)
         r.filterTab = 2;
     return TTakeOverParse::Ok;
+}
+
+void propsDataForBM(const TDM &dm, TId bm, quint8 mode, TBMpropsData &rec)
+{
+    resetBMpropsData(rec);
+    rec.mode = mode;
+    if (!dm.checkBMinBMs(bm))
+        return;
+    const TBMarrayData &b = dm.BM(bm);
+    rec.BMid = bm;
+    rec.oldDescr = rec.newDescr = b.title;
+    rec.oldURL = rec.newURL = b.url;
+    rec.oldComment = rec.newComment = b.comment;
+    rec.oldKSid = rec.newKSid = b.keysetID;
+    rec.created = b.created;
+    rec.imported = b.imported;
+    rec.visited = b.visited;
+    rec.visits = b.visits;
 }

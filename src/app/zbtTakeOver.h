@@ -50,6 +50,9 @@ bool checkSetURLschonDaInBMpropsData(const TDM &dm, TBMpropsData &record);
 // Fills the reset record from a request: existence test, tags, mode 2, 4, 6 or 7. Returns force-dialog.
 bool fillTakeOverRecord(TDM &dm, const TTakeOverRequest &request, TBMpropsData &record);
 
+// The record for editing a stored bookmark (writePropsDataForSelectedBM): its texts as old and new ones.
+void propsDataForBM(const TDM &dm, TId bm, quint8 mode, TBMpropsData &record);
+
 // Whether callBMprops shows the dialog.
 bool takeOverNeedsDialog(bool forceDialog, bool silent, bool dialogForDragged, bool noDialogOnTagsKnown, TId newKSid);
 

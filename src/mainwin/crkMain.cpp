@@ -156,6 +156,7 @@ TfrmMain::TfrmMain(TDM &dm, TAppData &appData, TfrmApp *app)
     buildLayout();
     buildToolBars();
     buildMenus();
+    buildTakeOver();
     resize(900, 600);
     loadSettings();
     qApp->installEventFilter(this);
@@ -711,8 +712,6 @@ void TfrmMain::buildToolBars()
     TlBttn_TakeOver->setIcon(QIcon(takeOverPixmap()));
     TlBttn_TakeOver->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     TlBttn_TakeOver->setAutoRaise(true);
-    // Its menu of take-over sources comes with taking over bookmarks.
-    TlBttn_TakeOver->setEnabled(false);
     TlBar_TakeOver->addWidget(TlBttn_TakeOver);
 
     auto tool = [this](QToolButton *&b, const QString &name, QAction *action) -> QAction * {

@@ -19,6 +19,12 @@ bool SystemTrayIcon::isAvailable() const
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+void SystemTrayIcon::showMessage(const QString &title, const QString &text)
+{
+    if (m_icon && m_icon->isVisible())
+        m_icon->showMessage(title, text, QSystemTrayIcon::Information, 4000);
+}
+
 void SystemTrayIcon::activate(const QString &hint, QMenu *menu)
 {
     if (!m_icon) {

@@ -40,6 +40,8 @@ public:
         menu = m;
     }
     void deactivate() override { active = false; }
+    void showMessage(const QString &title, const QString &text) override { messages.append(title + u'|' + text); }
+    QStringList messages;
     void click()
     {
         if (onLeftClick)
