@@ -35,6 +35,12 @@ void tooltipColours(QWidget *w)
     w->setPalette(p);
 }
 
+// Comments keep CR LF line breaks; the edit works with LF.
+QString memoText(QString comment)
+{
+    return comment.replace(u"\r\n"_s, u"\n"_s);
+}
+
 QPixmap triangle(const QColor &c)
 {
     QPixmap pm(14, 14);
@@ -68,7 +74,6 @@ TfrmBMprops::TfrmBMprops(TDM &dm, TBMpropsData &record, IBMpropsHost *host, QWid
         l->setFont(f);
         l->installEventFilter(this);
     }
-    ui->Lbl_Tags->setEnabled(false);
 
     frameAssignTags = new TframeTags(dm, ui->Pnl_Rechts);
     frameAssignTags->setObjectName(u"frameAssignTags"_s);
@@ -105,12 +110,20 @@ TfrmBMprops::TfrmBMprops(TDM &dm, TBMpropsData &record, IBMpropsHost *host, QWid
     });
     connect(ui->Bttn_NextBM, &QPushButton::clicked, this, [this] { stepBM(+1); });
     connect(ui->Bttn_PreviousBM, &QPushButton::clicked, this, [this] { stepBM(-1); });
-    ui->Bttn_NextBM->setShortcut(QKeySequence(u"Ctrl+N"_s));
-    ui->Bttn_PreviousBM->setShortcut(QKeySequence(u"Ctrl+P"_s));
     auto *f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
     f12->setObjectName(u"Shortcut_F12"_s);
     f12->setContext(Qt::WindowShortcut);
     connect(f12, &QShortcut::activated, this, &TfrmBMprops::tryAccept);
+    // Next and Previous by key (own shortcuts: a button's caption from the text table would replace its own).
+    for (auto [key, button] :
+        {std::pair {u"Ctrl+N"_s, ui->Bttn_NextBM}, std::pair {u"Ctrl+P"_s, ui->Bttn_PreviousBM}}) {
+        auto *sc = new QShortcut(QKeySequence(key), this);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, button, [button] {
+            if (button->isVisible() && button->isEnabled())
+                button->click();
+        });
+    }
     connect(ui->Edit_Titel, &QLineEdit::textChanged, this, &TfrmBMprops::setDescrLabelsEnabled);
     connect(ui->ChkBx_SubDomain, &QCheckBox::clicked, this,
         [this] { UpdateVTsameDomain(!ui->ChkBx_SubDomain->isChecked()); });
@@ -155,7 +168,7 @@ void TfrmBMprops::firstShowInit()
     for (TfrmeBMliste *l : {frameBMsSameDomain, frameBMsPropsDTF})
         l->setFonts(font, rowHeight);
     localizeForm(this);
-    setToolTipDuration(0);
+
     frameAssignTags->Initialisieren(tfmAssign, tfhBMprops);
     frameAssignTags->setAssignPossible(true);
     for (TfrmeBMliste *l : {frameBMsSameDomain, frameBMsPropsDTF}) {
@@ -263,14 +276,14 @@ void TfrmBMprops::DBinitializeForBM()
             }
             m_rec.oldComment = m_rec.oldComment.trimmed();
             m_rec.newComment = m_rec.newComment.trimmed();
-            ui->Memo_Kommentar->setPlainText(mergedComment(m_rec.oldComment, m_rec.newComment));
+            ui->Memo_Kommentar->setPlainText(memoText(mergedComment(m_rec.oldComment, m_rec.newComment)));
             // With added tags the command's keyset is shown and applied, so the notice tells the truth.
             const bool useNew = mode == pmAddTags || (mode == pmURLexists && m_rec.tagsAdded);
             k = useNew ? m_rec.newKSid : m_rec.oldKSid;
         } else {
             ui->Edit_Titel->setText(m_rec.newDescr);
             ui->Edit_URL->setText(m_rec.newURL);
-            ui->Memo_Kommentar->setPlainText(m_rec.newComment);
+            ui->Memo_Kommentar->setPlainText(memoText(m_rec.newComment));
             k = m_rec.newKSid == kNoId ? kRootKS : m_rec.newKSid;
             m_rec.oldKSid = k;
             if (mode == pmAddTagsNewBM)
@@ -409,6 +422,14 @@ bool TfrmBMprops::eventFilter(QObject *watched, QEvent *event)
         if (!t.isEmpty())
             ui->Edit_Titel->setText(t);
         return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The edit fields would keep Ctrl+N and Ctrl+P (line movement on this platform) from Next and Previous.
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->modifiers() == Qt::ControlModifier && (ke->key() == Qt::Key_N || ke->key() == Qt::Key_P)) {
+            event->ignore();
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyPress && m_keyPreview) {
         auto *ke = static_cast<QKeyEvent *>(event);
