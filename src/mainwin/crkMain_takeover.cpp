@@ -4,11 +4,11 @@
 
 #include "app/crkApp.h"
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
 #include "app/zbtTakeOver.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 #include "mainwin/zbtListIcons.h"
 
 #include <QAction>
@@ -345,7 +345,10 @@ void TfrmMain::BMfromMenuReplaceBM(QAction *item)
     const bool found = checkSetURLschonDaInBMpropsData();
     const int row = frameBMs->getDataOfCurrentBM(false, false);
     const TId c = row >= 0 ? frameBMs->model()->node(row).BMid : kNoId;
-    if (m_dm.checkBMinBMs(c)) {
+    if (!m_dm.checkBMinBMs(c)) {
+        // Nothing to replace: an ordinary take-over instead of a record that would store nothing.
+        BMpropsData.mode = found ? pmURLexists : pmNewFromData;
+    } else {
         if (found) {
             BMpropsData.mode = pmURLexists;
             if (BMpropsData.BMid != c)

@@ -2,12 +2,12 @@
 // key preview and the hidden additional-data panel.
 #include "mainwin/crkProps.h"
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_drop.h"
 #include "app/crkTools_link.h"
 #include "app/crkTools_localize.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "app/zbtPlacement.h"
 #include "app/zbtTakeOver.h"
 #include "mainwin/frameBMliste.h"

@@ -1,6 +1,6 @@
 // The take-over command and the silent store: parsing what bookmarklets send, the mode table, tag lists and
 // the merge of taken-over texts into a stored bookmark.
-#include "app/zbtProtocol.h"
+#include "base/zbtProtocol.h"
 #include "app/zbtTakeOver.h"
 #include "support/zbtTestSupport.h"
 
