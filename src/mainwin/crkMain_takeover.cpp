@@ -123,7 +123,7 @@ void TfrmMain::buildTakeOver()
     frameBMs->Actn_NewBM_UseKS->setEnabled(true);
     connect(frameBMs->Actn_NewBM_UseKS, &QAction::triggered, this, &TfrmMain::emptyBMfromMenuUseCurrentKS);
     onLinksDropped = [this](const QList<TDroppedLink> &links, TId keyset) {
-        // A drop on the list (Part of the list's drag and drop): the keyset of the row under the drop point.
+        // Links dropped on the list take the keyset of the row under the drop point.
         if (links.isEmpty() || takeOverBlockedByDialog())
             return;
         resetBMpropsData(BMpropsData);
