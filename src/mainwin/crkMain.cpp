@@ -813,6 +813,12 @@ void TfrmMain::loadSettings()
     setDirectTagsVisible(m_directTagsShown);
 }
 
+void TfrmMain::storeSettings()
+{
+    if (firstShowDone)
+        saveSettings();
+}
+
 void TfrmMain::saveSettings()
 {
     saveWindowPlacement(this, kSection);

@@ -242,6 +242,8 @@ public:
     void editMenuAboutToShow();
     // The tool buttons chosen in the options.
     void showHideToolButtons();
+    // The "frmMain" section of the settings, when the window was shown (the close query writes it to the file).
+    void storeSettings();
 
     // ---- IBMlistOwner -------------------------------------------------------------------------------
     void selectionChangedByUser() override;
