@@ -34,7 +34,6 @@ void TfrmWait4Br::showWaiting()
     if (const QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     show();
-    raise();
 }
 
 void TfrmWait4Br::reject()
