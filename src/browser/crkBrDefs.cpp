@@ -197,6 +197,16 @@ bool transferOldBrSettings(OptionSet &opts, const QString &settingsPath, const s
 {
     if (opts.intValue(u"OptionsVersion"_s, 0) >= 2)
         return false;
+    bool anySlot = false;
+    for (int n = 1; n <= kBrowserSlots; ++n) {
+        const QString type = opts.textValue(browserOption(n, u"Type"_s), kNone).trimmed();
+        anySlot = anySlot || !(type.isEmpty() || type == kNone);
+    }
+    // Without a configured browser there is nothing to convert, to back up or to tell.
+    if (!anySlot) {
+        opts.setValue(u"OptionsVersion"_s, 2);
+        return false;
+    }
     if (notify)
         notify();
     if (!settingsPath.isEmpty() && QFileInfo(settingsPath).isFile()) {

@@ -93,7 +93,8 @@ void arrayBrDataFromOpts(OptionSet &opts, const TAppPaths &paths, TBrowserArray 
 int autoSetBrowsers(const TBrowserDefinitions &defs, OptionSet &opts);
 // The version-2 conversion of older slot settings; does nothing when OptionsVersion is 2 or more.
 // settingsPath: the settings file, copied to settingsPath + ".backupOnVersion2" first. notify shows
-// msgTransferBrSettings. Returns whether it converted.
+// msgTransferBrSettings. Returns whether it converted; settings without a configured browser are only
+// marked as version 2.
 bool transferOldBrSettings(OptionSet &opts, const QString &settingsPath, const std::function<void()> &notify);
 
 // A slot is usable when its type is set and its executable exists.

@@ -74,25 +74,24 @@ void tst_browserX11::initTestCase()
     const QString openbox = QStandardPaths::findExecutable(u"openbox"_s);
     if (xvfb.isEmpty() || openbox.isEmpty())
         QSKIP("Xvfb or openbox not installed");
-    // ZBT_TEST_DISPLAY picks the display; else the first free one from :94.
-    QStringList candidates;
-    if (qEnvironmentVariableIsSet("ZBT_TEST_DISPLAY"))
-        candidates << qEnvironmentVariable("ZBT_TEST_DISPLAY");
-    else
-        for (int n = 94; n < 120; ++n)
-            candidates << u':' + QString::number(n);
-    for (const QString &d : std::as_const(candidates)) {
-        if (QFile::exists(u"/tmp/.X"_s + d.mid(1) + u"-lock"_s))
-            continue;
-        m_xvfb.start(xvfb, {d, u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s});
-        if (!m_xvfb.waitForStarted(3000))
-            continue;
+    // ZBT_TEST_DISPLAY picks the display; else Xvfb takes a free one and tells its number.
+    const QString wanted = qEnvironmentVariable("ZBT_TEST_DISPLAY");
+    QStringList args {u"-screen"_s, u"0"_s, u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s};
+    args = wanted.isEmpty() ? QStringList {u"-displayfd"_s, u"1"_s} + args : QStringList {wanted} + args;
+    m_xvfb.start(xvfb, args);
+    if (!m_xvfb.waitForStarted(3000))
+        QSKIP("Xvfb does not start");
+    if (wanted.isEmpty()) {
+        QByteArray out;
+        while (!out.contains('\n') && m_xvfb.waitForReadyRead(5000))
+            out += m_xvfb.readAllStandardOutput();
+        if (!out.trimmed().isEmpty())
+            m_display = u':' + QString::fromLatin1(out.trimmed());
+    } else {
         QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(u"/tmp/.X11-unix/X"_s + d.mid(1)) || m_xvfb.state() != QProcess::Running, 5000);
-        if (m_xvfb.state() == QProcess::Running) {
-            m_display = d;
-            break;
-        }
+            QFile::exists(u"/tmp/.X11-unix/X"_s + wanted.mid(1)) || m_xvfb.state() != QProcess::Running, 5000);
+        if (m_xvfb.state() == QProcess::Running)
+            m_display = wanted;
     }
     if (m_display.isEmpty())
         QSKIP("no X display could be started");

@@ -426,6 +426,18 @@ void tst_crkBrTools::transferOldSettings()
     QVERIFY(!transferOldBrSettings(opts, settings, [&notified] { ++notified; }));
     QCOMPARE(notified, 1);
     QCOMPARE(opts.textValue(u"Browser1MethodOpen"_s), u"Shell"_s);
+
+    // Old settings without any configured browser: no message, no backup, just the new version.
+    const QString bare = dir.filePath(u"bare.ini"_s);
+    QVERIFY(writeWholeFile(bare, "[Preferences]\nBrowser1Type=(none)\nBrowser2Type=\n"));
+    IniFile bareIni;
+    QVERIFY(bareIni.load(bare));
+    OptionSet bareOpts;
+    bareOpts.restore(bareIni);
+    QVERIFY(!transferOldBrSettings(bareOpts, bare, [&notified] { ++notified; }));
+    QCOMPARE(notified, 1);
+    QVERIFY(!QFileInfo::exists(bare + u".backupOnVersion2"_s));
+    QCOMPARE(bareOpts.intValue(u"OptionsVersion"_s, 0), 2);
 }
 
 void tst_crkBrTools::processAndWindowMatching()
