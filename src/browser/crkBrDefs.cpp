@@ -1,8 +1,8 @@
 #include "browser/crkBrDefs.h"
 
-#include "app/zbtIniFile.h"
-#include "app/zbtOptions.h"
-#include "app/zbtSafeFile.h"
+#include "base/zbtIniFile.h"
+#include "base/zbtOptions.h"
+#include "base/zbtSafeFile.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -2,7 +2,7 @@
 // Browser types (the definitions file "zbtBrowsers.ini", one section per type) and the configured browser
 // slots built from the settings. GUI-free.
 
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "browser/crkBrTools.h"
 
-#include "app/crkMessages.h"
-#include "app/zbtOptions.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 #include "store/crkDB.h"
 
 #include <QDir>
@@ -105,7 +105,7 @@ TBrTools::TBrTools(TBrowserOs &os, QObject *parent)
     , m_os(os)
 {
     m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, &TBrTools::tick);
+    connect(&m_timer, &QTimer::timeout, this, &TBrTools::checkWait);
 }
 
 QString TBrTools::home() const
@@ -383,7 +383,7 @@ TOpenResult TBrTools::run(Request r)
     return TOpenResult::Pending;
 }
 
-void TBrTools::tick()
+void TBrTools::checkWait()
 {
     if (!m_current) {
         m_timer.stop();

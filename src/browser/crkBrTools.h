@@ -119,6 +119,8 @@ public:
     void cancelWait();
     // The slot the current wait is for; 0 when none.
     int waitingSlot() const { return m_current ? m_current->slot : 0; }
+    // The wait's check, run every 100 ms while a started browser comes up (tests step it directly).
+    void checkWait();
 
 Q_SIGNALS:
     void waitStarted(int slot);
@@ -144,7 +146,6 @@ private:
     TOpenResult submit(Request r);
     TOpenResult run(Request r);
     TOpenResult handOverAll(const Request &r);
-    void tick();
     void finish(TOpenResult result);
     void runQueue();
     bool handOver(const QString &address, int slot, int kind);

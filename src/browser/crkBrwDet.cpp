@@ -1,9 +1,9 @@
 #include "browser/crkBrwDet.h"
 
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
 #include "app/zbtFileDialogs.h"
+#include "base/crkMessages.h"
 #include "browser/crkBrDefs.h"
 #include "ui_crkBrwDet.h"
 

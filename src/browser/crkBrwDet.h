@@ -2,7 +2,7 @@
 // TfrmBrowserDetails: edits one configured browser beyond the preferences dialog's browsers page. It works
 // on that page's state of the slot (TBrowserSlotPage): loads it when shown, writes it back on OK.
 
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 
 #include <QDialog>
 

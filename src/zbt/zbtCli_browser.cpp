@@ -1,9 +1,9 @@
 #include "zbt/zbtCli_browser.h"
 
 #include "app/crkAppData.h"
-#include "app/zbtIniFile.h"
-#include "app/zbtOptions.h"
-#include "app/zbtPaths.h"
+#include "base/zbtIniFile.h"
+#include "base/zbtOptions.h"
+#include "base/zbtPaths.h"
 #include "browser/crkBrTools.h"
 #include "store/crkDB.h"
 #include "zbt/zbtCli.h"

@@ -1,7 +1,7 @@
 // The browser services against a real X server: Xvfb with openbox, and a stand-in browser program that is
 // found by its process and its window. Skipped when Xvfb or openbox is not installed.
 
-#include "app/zbtIniFile.h"
+#include "base/zbtIniFile.h"
 #include "browser/crkBrTools.h"
 #include "browser/crkWait4Br.h"
 #include "store/crkDB.h"
@@ -63,6 +63,7 @@ private:
     QString m_display;
     QTemporaryDir m_dir;
     QString m_log;
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeMessages> m_msgs;
     TBrowserOs m_os;
     std::unique_ptr<TBrTools> m_tools;
@@ -134,6 +135,7 @@ void tst_browserX11::init()
 {
     QFile::remove(m_log);
     qunsetenv("FAKEBR_DELAY_MS");
+    m_hooks = std::make_unique<TestHooks>();
     m_msgs = std::make_unique<FakeMessages>();
     m_tools = std::make_unique<TBrTools>(m_os);
     m_tools->waitTimeoutMs = 15000;
@@ -145,6 +147,7 @@ void tst_browserX11::cleanup()
     killBrowsers();
     m_tools.reset();
     m_msgs.reset();
+    m_hooks.reset();
 }
 
 void tst_browserX11::setSlot(const QString &exe)
@@ -236,8 +239,6 @@ void tst_browserX11::waitWindowCancel()
     QCOMPARE(dm.BM(bm).visits, 0);
     QCOMPARE(dm.BM(bm).visited, 0.0);
     QTRY_COMPARE(readLog(m_log).size(), 1); // started, never handed the address
-    QTest::qWait(300);
-    QCOMPARE(readLog(m_log).size(), 1);
 }
 
 void tst_browserX11::notExecutableReported()

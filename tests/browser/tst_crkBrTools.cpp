@@ -1,9 +1,9 @@
 // Browser definitions, slots, title rules, argument building, the history and session readers, and opening
 // with fake processes, windows and launcher.
 
-#include "app/zbtIniFile.h"
-#include "app/zbtOptions.h"
-#include "app/zbtSafeFile.h"
+#include "base/zbtIniFile.h"
+#include "base/zbtOptions.h"
+#include "base/zbtSafeFile.h"
 #include "browser/crkBrTools.h"
 #include "store/crkDB.h"
 #include "zbtFakeBrowserOs.h"
@@ -86,7 +86,12 @@ private Q_SLOTS:
         QVERIFY(m_runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     }
-    void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        m_hooks = std::make_unique<TestHooks>();
+    }
+    void cleanup() { m_hooks.reset(); }
 
     void extractPageTitle_data();
     void extractPageTitle();
@@ -123,6 +128,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_runtime;
+    std::unique_ptr<TestHooks> m_hooks;
 };
 
 void tst_crkBrTools::extractPageTitle_data()
@@ -786,7 +792,7 @@ void tst_crkBrTools::openStartsBrowserAndWaits()
     QCOMPARE(dm.BM(ids.first()).visits, 0);
     // The process alone is not enough while there is a window list.
     s.browserRuns(false);
-    QTest::qWait(250);
+    s.tools.checkWait();
     QVERIFY(s.tools.busy());
     s.browserRuns(true);
     QTRY_VERIFY(!s.tools.busy());

@@ -2,7 +2,7 @@
 // OK refused with a missing program, and the values written back.
 
 #include "app/zbtFileDialogs.h"
-#include "app/zbtIniFile.h"
+#include "base/zbtIniFile.h"
 #include "browser/crkBrDefs.h"
 #include "browser/crkBrwDet.h"
 #include "zbtTestSupport.h"
@@ -24,6 +24,7 @@ class tst_crkBrwDet : public QObject
     TBrowserDefinitions m_defs;
     TAppPaths m_paths;
     QString m_exe;
+    std::unique_ptr<TestHooks> m_hooks;
 
     template <typename T> T *find(QWidget &w, const char *name) { return w.findChild<T *>(QString::fromLatin1(name)); }
     static QStringList items(QComboBox *c)
@@ -45,6 +46,14 @@ private Q_SLOTS:
         m_exe = m_dir.filePath(u"fox"_s);
         QVERIFY(writeWholeFile(m_exe, "#!/bin/sh\n"));
         QVERIFY(QFile::setPermissions(m_exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    void init() { m_hooks = std::make_unique<TestHooks>(); }
+    void cleanup()
+    {
+        FileDialogs::clearPresetAnswers();
+        FileDialogs::takeAsked();
+        m_hooks.reset();
     }
 
     void showAndDefaults()
