@@ -245,7 +245,13 @@ void TfrmApp::createWindows()
 {
     // Step 11: the windows in this order, pending messages processed after each.
     // [later: AccessTriangle TfrmAccess]
-    m_main = new TfrmMain(m_dm, m_data, this);
+    auto *main = new TfrmMain(m_dm, m_data, this);
+    m_main = main;
+    // The list's Open command: the user's default browser rule (in a tab of a configured browser, or the
+    // system's default browser); visits count only for what was handed over.
+    main->onOpenBookmarks
+        = [this](const TIdList &ids) { m_brTools->openURLsInCrkDefaultBrowser(m_dm, ids, appOptions()); };
+    connect(m_brTools, &TBrTools::bookmarksOpened, main, [main] { main->updateAll(smKeep); });
     QCoreApplication::processEvents();
     // [later: bookmark properties TfrmBMprops]
     // [later: tag properties TfrmKWprops]
