@@ -98,6 +98,26 @@ void cutDDEanswer(const QString &answer, const QString &layout, const QString &m
     }
 }
 
+bool slotAndKindFromMenuTag(int tag, int &slot, int &kind)
+{
+    if (tag == 0) {
+        slot = 0;
+        kind = okCurrent;
+    } else if (tag < 0 && tag >= -kBrowserSlots) {
+        slot = -tag;
+        kind = okCurrent;
+    } else if (tag >= 1 && tag <= 10) {
+        slot = tag;
+        kind = okNewTab;
+    } else if (tag >= 11 && tag <= 20) {
+        slot = tag - 10;
+        kind = okNewWindow;
+    } else {
+        return false;
+    }
+    return slot <= kBrowserSlots;
+}
+
 // ---- definitions and slots ------------------------------------------------------------------------------
 
 TBrTools::TBrTools(TBrowserOs &os, QObject *parent)
@@ -326,6 +346,13 @@ TOpenResult TBrTools::submit(Request r)
     return res;
 }
 
+TBrTools::TBrowserState TBrTools::ensureBrowserRunning(int slot, bool bringToFront)
+{
+    if (findBrowserWindow(slot, bringToFront).running)
+        return TBrowserState::Running;
+    return startBrowser(slot) ? TBrowserState::Starting : TBrowserState::Failed;
+}
+
 bool TBrTools::startBrowser(int slot)
 {
     const QString exe = resolvedExe(slot);
@@ -369,10 +396,10 @@ TOpenResult TBrTools::run(Request r)
     }
     if (r.slot < 1 || r.slot > kBrowserSlots)
         return handOverAll(r);
-    const TBrowserWindow w = findBrowserWindow(r.slot, r.single);
-    if (w.running)
+    const TBrowserState state = ensureBrowserRunning(r.slot, r.single);
+    if (state == TBrowserState::Running)
         return handOverAll(r);
-    if (!startBrowser(r.slot)) {
+    if (state == TBrowserState::Failed) {
         Q_EMIT requestFinished(r.id, TOpenResult::Failed);
         return TOpenResult::Failed;
     }

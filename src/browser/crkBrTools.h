@@ -51,6 +51,10 @@ bool isRefusedAddress(const QString &address);
 void cutDDEanswer(
     const QString &answer, const QString &layout, const QString &method, QString &address, QString &title);
 
+// The "open in" menu entries of the bookmark list carry the slot in their tag: -n slot n in the current tab,
+// n a new tab, n + 10 a new window, 0 the system's default browser. False for a tag that names no slot.
+bool slotAndKindFromMenuTag(int tag, int &slot, int &kind);
+
 class TBrTools : public QObject
 {
     Q_OBJECT
@@ -119,6 +123,10 @@ public:
     void cancelWait();
     // The slot the current wait is for; 0 when none.
     int waitingSlot() const { return m_current ? m_current->slot : 0; }
+    enum class TBrowserState { Running, Starting, Failed };
+    // ensureBrowserRunning: a running browser is brought to the front when asked; one that is not running is
+    // started without an address (reported when that fails), and the caller then waits for it.
+    TBrowserState ensureBrowserRunning(int slot, bool bringToFront);
     // The wait's check, run every 100 ms while a started browser comes up (tests step it directly).
     void checkWait();
 

@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-bool slotDefaultEnabled(const TBrowserSlotPage &page, const TAppPaths &paths)
+bool BrowserTypeAbhaengigkeiten(const TBrowserSlotPage &page, const TAppPaths &paths)
 {
     return QFileInfo(expandAppPath(paths, page.path)).isFile() && page.dfltOpen != 0;
 }

@@ -29,7 +29,7 @@ struct TBrowserSlotPage
 
 // BrowserTypeAbhaengigkeiten for the "Default" radio button of a slot: usable only with an existing program
 // file and a default way of opening.
-bool slotDefaultEnabled(const TBrowserSlotPage &page, const TAppPaths &paths);
+bool BrowserTypeAbhaengigkeiten(const TBrowserSlotPage &page, const TAppPaths &paths);
 
 class TfrmBrowserDetails : public QDialog
 {

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void ddeAnswer_data();
     void ddeAnswer();
 
+    void menuTags_data();
+    void menuTags();
     void definitionsFile();
     void definitionsGeneralInfoOnlyOrMissing();
     void shippedDefinitions();
@@ -258,6 +260,35 @@ void tst_crkBrTools::ddeAnswer()
     cutDDEanswer(answer, layout, method, a, t);
     QCOMPARE(a, address);
     QCOMPARE(t, title);
+}
+
+void tst_crkBrTools::menuTags_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("system default") << 0 << true << 0 << 1;
+    QTest::newRow("current tab") << -3 << true << 3 << 1;
+    QTest::newRow("new tab") << 5 << true << 5 << 2;
+    QTest::newRow("new window") << 12 << true << 2 << 3;
+    QTest::newRow("beyond the slots") << 7 << false << 0 << 0;
+    QTest::newRow("negative beyond") << -6 << false << 0 << 0;
+    QTest::newRow("window beyond") << 16 << false << 0 << 0;
+}
+
+void tst_crkBrTools::menuTags()
+{
+    QFETCH(int, tag);
+    QFETCH(bool, ok);
+    QFETCH(int, slot);
+    QFETCH(int, kind);
+    int gotSlot = -1, gotKind = -1;
+    QCOMPARE(slotAndKindFromMenuTag(tag, gotSlot, gotKind), ok);
+    if (ok) {
+        QCOMPARE(gotSlot, slot);
+        QCOMPARE(gotKind, kind);
+    }
 }
 
 void tst_crkBrTools::definitionsFile()

@@ -4,6 +4,7 @@
 #include "app/zbtFileDialogs.h"
 #include "base/zbtIniFile.h"
 #include "browser/crkBrDefs.h"
+#include "browser/crkBrIcons.h"
 #include "browser/crkBrwDet.h"
 #include "zbtTestSupport.h"
 
@@ -96,9 +97,34 @@ private Q_SLOTS:
         QCOMPARE(out.dfltOpen, 0);
         QCOMPARE(out.methodOpen, kNone);
         QCOMPARE(out.nickname, u"Foxy"_s);
-        QVERIFY(!slotDefaultEnabled(out, m_paths));
+        QVERIFY(!BrowserTypeAbhaengigkeiten(out, m_paths));
         out.dfltOpen = 1;
-        QVERIFY(slotDefaultEnabled(out, m_paths));
+        QVERIFY(BrowserTypeAbhaengigkeiten(out, m_paths));
+    }
+
+    void browserIcons()
+    {
+        TBrowserArray data;
+        data[1].typeName = u"Fox"_s;
+        data[1].exePath = m_exe;
+        data[1].active = true;
+        data[2].typeName = u"Fox"_s;
+        data[2].exePath = m_dir.filePath(u"gone"_s);
+        data[2].iconIndex = 7; // stale from an earlier run
+        TBrowserIcons icons;
+        getBrowserIcons(data, m_paths, icons);
+        // The take-over triangle, the grey check, an empty icon and the generic red and green ones come first.
+        QVERIFY(icons.marked.size() >= 5);
+        QCOMPARE(data[2].iconIndex, -1);
+        QCOMPARE(data[2].iconIndexKnown, -1);
+        QVERIFY(data[1].iconIndexKnown >= 3 && data[1].iconIndexNew >= 4);
+        QVERIFY(data[1].iconIndexKnown != data[1].iconIndexNew);
+        const QImage known = icons.markedIcon(data[1].iconIndexKnown).pixmap(16, 16).toImage();
+        const QImage fresh = icons.markedIcon(data[1].iconIndexNew).pixmap(16, 16).toImage();
+        QCOMPARE(known.size(), QSize(16, 16));
+        QCOMPARE(known.pixelColor(15, 15), QColor(255, 0, 0));
+        QCOMPARE(fresh.pixelColor(15, 15), QColor(0, 255, 0));
+        QVERIFY(icons.markedIcon(-1).isNull());
     }
 
     void browseAndOk()
