@@ -11,13 +11,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void waitWindowThenOpen();
     void waitWindowCancel();
     void notExecutableReported();
+    void realBrowser_data();
+    void realBrowser();
 
 private:
     void setSlot(const QString &exe);
@@ -257,6 +262,56 @@ void tst_browserX11::notExecutableReported()
     QCOMPARE(m_msgs->keys(), QStringList {u"msgBrowserNotStarted"_s});
     QVERIFY(m_msgs->shown.first().text.contains(notExe));
     QCOMPARE(dm.BM(bm).visits, 0);
+}
+
+void tst_browserX11::realBrowser_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("Firefox") << u"Firefox"_s;
+    QTest::newRow("Chromium") << u"Chromium"_s;
+}
+
+// The shipped definitions against a real browser, where one is installed: started on a page of ours (with a
+// profile of its own), the page is read back by the type's reading method.
+void tst_browserX11::realBrowser()
+{
+    QFETCH(QString, type);
+    QVERIFY(m_tools->readBrowserIni(QStringLiteral(ZBT_SOURCE_DIR "/resources/zbtBrowsers.ini")));
+    const QString exe = m_tools->getPfadFromRegistry(m_tools->browserTypeValue(type, u"exeName"_s));
+    if (exe.isEmpty())
+        QSKIP("browser not installed");
+    QTemporaryDir home;
+    const QString page = home.filePath(u"page.html"_s);
+    QVERIFY(writeWholeFile(page, "<html><head><title>Zbt Real Page</title></head><body>x</body></html>"));
+    TBrowserData &d = m_tools->brData[1];
+    d.typeName = type;
+    d.exePath = exe;
+    d.methodGetURL = m_tools->browserTypeValue(type, u"Methods_GetURL"_s);
+    m_tools->profileHome = home.path();
+    const QString url = QUrl::fromLocalFile(page).toString();
+    QStringList args {url};
+    // Chromium does not run as root with its sandbox.
+    if (type == u"Chromium"_s && ::geteuid() == 0)
+        args.prepend(u"--no-sandbox"_s);
+    QProcess browser;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home.path());
+    browser.setProcessEnvironment(env);
+    browser.setProgram(exe);
+    browser.setArguments(args);
+    QVERIFY(browser.startDetached());
+    auto cleanupBrowser = qScopeGuard([this] {
+        for (qint64 pid : m_tools->findBrowserWindow(1, false).pids)
+            ::kill(pid_t(pid), SIGTERM);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(m_tools->findBrowserWindow(1, false).window.has_value(), 30000);
+    // The browsers write their history and session files some seconds after showing a page.
+    auto shown = [this, &d] {
+        m_tools->readURLFromBrowser(1);
+        return d.currentURL;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), url, 60000);
+    QCOMPARE(d.currentTitle, u"Zbt Real Page"_s);
 }
 
 QTEST_MAIN(tst_browserX11)
