@@ -8,6 +8,10 @@
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "base/zbtProtocol.h"
+#include "browser/crkBrIcons.h"
+#include "browser/crkBrTools.h"
+#include "browser/crkBrwDet.h"
+#include "browser/crkWait4Br.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
 #include "platform/zbtDesktop.h"
@@ -139,8 +143,9 @@ bool TfrmApp::FormCreate()
     deriveSettings();
 
     // 7. [later: the tools module (menu builders, legacy reader) is created here.]
-    //    [later: the browser tools are created here; the browser definitions file is read and the browser
-    //    table filled from the options.] Pending messages are processed after each.
+    //    The browser tools; pending messages are processed after each.
+    QCoreApplication::processEvents();
+    createBrowserTools();
     QCoreApplication::processEvents();
 
     // 8. Splash.
@@ -174,8 +179,7 @@ bool TfrmApp::FormCreate()
     if (m_terminating)
         return false;
 
-    // 17. [later: migration of the browser settings of older option versions (reads OptionsVersion,
-    //     backs the settings file up as settingsPath + ".backupOnVersion2").]
+    // 17. The browser settings of older option versions were converted before the slots were built (step 7).
     writeOption(u"OptionsVersion"_s, 2);
     m_startupDone = true;
     qCInfo(lcApp, "started; settings %s; data %s", qUtf8Printable(settingsStore().path()),
@@ -249,17 +253,64 @@ void TfrmApp::createWindows()
     main->takeOverHint = this;
     QCoreApplication::processEvents();
     main->frmBMprops();
+    // The list's Open command: the user's default browser rule (in a tab of a configured browser, or the
+    // system's default browser); visits count only for what was handed over.
+    main->onOpenBookmarks
+        = [this](const TIdList &ids) { m_brTools->openURLsInCrkDefaultBrowser(m_dm, ids, appOptions()); };
+    connect(m_brTools, &TBrTools::bookmarksOpened, main, [main] { main->updateAll(smKeep); });
     QCoreApplication::processEvents();
     // [later: tag properties TfrmKWprops]
     // [later: preferences TfrmPreferences]
     m_import = new TfrmImport(m_data, this);
     QCoreApplication::processEvents();
-    // [later: browser details TfrmBrowserDetails]
-    // [later: wait-for-browser TfrmWait4Br]
+    m_brDetails = new TfrmBrowserDetails(m_brTools->defs, m_data.paths, this);
+    connect(m_brDetails, &TfrmBrowserDetails::helpRequested, this, [this](int c) { showHelp(c); });
+    QCoreApplication::processEvents();
+    m_wait4Br = new TfrmWait4Br(*m_brTools, this);
+    QCoreApplication::processEvents();
     // [later: tag set properties TfrmTSprops]
     // [later: bookmarklets TfrmBMlets]
     // [later: select tags TfrmSelectTags]
-    // [later: browser icons]
+    getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
+}
+
+TBrTools *TfrmApp::brTools() const
+{
+    return m_brTools;
+}
+
+const TBrowserIcons &TfrmApp::browserIcons() const
+{
+    return *m_brIcons;
+}
+
+TfrmWait4Br *TfrmApp::frmWait4Br() const
+{
+    return m_wait4Br;
+}
+
+TfrmBrowserDetails *TfrmApp::frmBrowserDetails() const
+{
+    return m_brDetails;
+}
+
+void TfrmApp::createBrowserTools()
+{
+    m_brTools = new TBrTools(m_platform.browserOs, this);
+    m_brTools->paths = m_data.paths;
+    m_brIcons = std::make_unique<TBrowserIcons>();
+    // The program folder's file; a build or test run from elsewhere finds the one beside the executable.
+    QString defs = TBrTools::definitionsPath(m_data.paths.programFolder);
+    const QString besideExe = TBrTools::definitionsPath(QCoreApplication::applicationDirPath());
+    if (!QFileInfo(defs).isFile() && QFileInfo(besideExe).isFile())
+        defs = besideExe;
+    m_brTools->readBrowserIni(defs);
+    // Converted before the slots are built, so this very run uses the converted settings. A first run has
+    // nothing to convert.
+    if (!m_data.firstRun)
+        transferOldBrSettings(appOptions(), settingsStore().path(), [] { showText(u"msgTransferBrSettings"_s); });
+    m_brTools->arrayBrDataFromOpts(appOptions());
+    connect(m_brTools, &TBrTools::visitsChanged, this, [this] { m_data.visitsModified = true; });
 }
 
 TfrmImport *TfrmApp::frmImport() const
@@ -325,6 +376,10 @@ bool TfrmApp::firstStart()
 void TfrmApp::firstTimeAktionen()
 {
     // [later: window sizes scaled by pixels per inch / 96.]
+    // The installed browsers fill the slots before the preferences dialog shows them.
+    m_brTools->Browserpaths2mtbl();
+    m_brTools->autoSetBrowsers(appOptions());
+    getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
     writeOption(u"OptionsVersion"_s, 2);
 }
 

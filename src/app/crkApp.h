@@ -15,9 +15,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class TfrmAbout;
 class TfrmImport;
+class TBrTools;
+class TfrmWait4Br;
+class TfrmBrowserDetails;
+struct TBrowserIcons;
 struct TPlatform;
 
 // What the start-up reads from outside the program; main() fills it from the process, tests with folders
@@ -89,6 +94,11 @@ public:
     TfrmAbout *frmAbout() const { return m_about; }
     QWidget *frmMain() const { return m_main; }
     TfrmImport *frmImport() const;
+    // The browser definitions, the configured browsers, reading and opening (issues 13 and 14 call these).
+    TBrTools *brTools() const;
+    const TBrowserIcons &browserIcons() const;
+    TfrmWait4Br *frmWait4Br() const;
+    TfrmBrowserDetails *frmBrowserDetails() const;
     QMenu *trayMenu() const { return m_trayMenu; }
 
     // The hint after a silent take-over: a tray message while the main window is hidden.
@@ -112,6 +122,7 @@ private:
     void firstTimeAktionen();
     void applyStartCommand();
     void persistLastLoadedFile();
+    void createBrowserTools();
     void quitWith(int code);
 
     TDM &m_dm;
@@ -134,4 +145,8 @@ private:
     QPointer<QWidget> m_main;
     QPointer<TfrmImport> m_import;
     QPointer<QMenu> m_trayMenu;
+    QPointer<TBrTools> m_brTools;
+    std::unique_ptr<TBrowserIcons> m_brIcons;
+    QPointer<TfrmWait4Br> m_wait4Br;
+    QPointer<TfrmBrowserDetails> m_brDetails;
 };

@@ -6,6 +6,7 @@
 #include "base/zbtOptions.h"
 #include "importexport/zbtExport.h"
 #include "store/crkDB.h"
+#include "zbt/zbtCli_browser.h"
 #include "zbt/zbtCli_import.h"
 
 #include <QDate>
@@ -58,16 +59,20 @@ struct SinkGuard
 
 void usage(FILE *err)
 {
-    std::fputs("usage: zbt [--cancel] info FILE\n"
-               "       zbt [--cancel] resave FILE OUT\n"
-               "       zbt [--cancel] convert-legacy SRC.crk OUT\n"
-               "       zbt [--cancel] list FILE [--and TAG]... [--or TAG]... [--not TAG]... [--home]\n"
-               "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count] [--sections]\n"
-               "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
-               "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n"
-               "       zbt [--cancel] take FILE --url URL [--title T] [--comment C] [--tags TAGS]\n"
-               "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
-               "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n",
+    std::fputs(
+        "usage: zbt [--cancel] info FILE\n"
+        "       zbt [--cancel] resave FILE OUT\n"
+        "       zbt [--cancel] convert-legacy SRC.crk OUT\n"
+        "       zbt [--cancel] list FILE [--and TAG]... [--or TAG]... [--not TAG]... [--home]\n"
+        "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count] [--sections]\n"
+        "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
+        "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n"
+        "       zbt [--cancel] take FILE --url URL [--title T] [--comment C] [--tags TAGS]\n"
+        "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
+        "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n"
+        "       zbt browsers [-ini SETTINGS] [--defs PATH]\n"
+        "       zbt current-page [-ini SETTINGS]\n"
+        "       zbt open FILE [filter options of list] [--url URL]... [-ini SETTINGS] [--slot N] [--kind 1|2|3]\n",
         err);
 }
 
@@ -482,6 +487,25 @@ int runTake(const QStringList &args, FILE *out, FILE *err)
 
 } // namespace
 
+int zbtFilteredBookmarks(const QStringList &listArgs, TDM &dm, TIdList &ids, FILE *err, QString *file)
+{
+    ListOptions o;
+    if (!parseListOptions(listArgs, o, err) || o.count || o.sections) {
+        usage(err);
+        return 2;
+    }
+    int n = 0;
+    if (const int rc = loadAndFilter(dm, o, n, err); rc >= 0)
+        return rc;
+    if (file)
+        *file = o.file;
+    ids.clear();
+    for (TId bm = 1; bm < dm.countBMslots(); ++bm)
+        if (dm.BM(bm).active && dm.BM(bm).passesFilter)
+            ids.append(bm);
+    return -1;
+}
+
 int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
 {
     QStringList args = argsIn;
@@ -518,6 +542,8 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
         return runTag(args, err);
     if (cmd == u"take"_s)
         return runTake(args, out, err);
+    if (cmd == u"browsers"_s || cmd == u"current-page"_s || cmd == u"open"_s)
+        return zbtBrowserCommand(cmd, args, out, err);
     if (cmd == u"resave"_s && args.size() == 2) {
         if (!load(dm, args[0], err))
             return 1;
