@@ -5,17 +5,20 @@
 #include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
+#include "app/zbtHelp.h"
 #include "app/zbtOptions.h"
 #include "app/zbtProtocol.h"
+#include "app/zbtResources.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
-#include "platform/zbtDesktop.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -27,6 +30,7 @@
 #include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -119,6 +123,8 @@ bool TfrmApp::FormCreate()
         m_env.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_env.programFolder);
     m_data.paths.appDataFolder
         = m_env.appDataFolder.isEmpty() ? platformAppDataFolder() : withTrailingSeparator(m_env.appDataFolder);
+    // Delivered files: beside the binary first, then the installed data folder.
+    appResources().setPlaces({m_data.paths.programFolder, installedShareFolder(m_data.paths.programFolder)});
 
     // 4. The settings file.
     RealFileSystem fs;
@@ -300,7 +306,7 @@ bool TfrmApp::firstStart()
     writeOption(u"DirectButtonsVisible"_s, false);
     TfrmFirstStart dlg(nullptr);
     localizeForm(&dlg);
-    dlg.onHelp = [this] { showHelp(); };
+    dlg.onHelp = [this] { showHelp(HelpContext::kFirstStart); };
     const int r = execModal(&dlg);
     if (m_terminating)
         return false;
@@ -311,6 +317,10 @@ bool TfrmApp::firstStart()
             return false;
     } else {
         firstTimeAktionen();
+        const bool registerHandler = dlg.ChkBx_RegisterPzbt->isChecked();
+        writeOption(u"RegisterPzbtHandler"_s, registerHandler);
+        if (registerHandler)
+            registerPzbtHandler(false);
     }
     m_data.commandsAccepted = true;
     return true;
@@ -370,6 +380,7 @@ void TfrmApp::JvAppInstances1CmdLineReceived(const QStringList &params)
             showMainAction();
         return;
     case TCmdLineAction::Kind::RunCommand:
+        qCInfo(lcApp, "command from a second start: %s", qUtf8Printable(a.command));
         pzbtAktionen(a.command);
         return;
     case TCmdLineAction::Kind::DropAndShow:
@@ -422,16 +433,40 @@ void TfrmApp::FocusAbgebenIfOnlyAccTr()
 
 void TfrmApp::showHelp(int context)
 {
-    Q_UNUSED(context); // the context numbers belong to the help file, which is not part of the program
-    const QString file = helpFile();
-    if (QFileInfo::exists(file)) {
-        Desktop::openWithDefaultHandler(file);
+    // The help folder missing is reported once per run; a page missing falls back to the contents.
+    RealFileSystem fs;
+    const QString folder = appResources().findOrReport(u"help"_s, u"MsgDateiNotFound"_s, fs);
+    if (folder.isEmpty())
         return;
+    const THelpTopic topic = helpTopic(context);
+    const QString page = folder + u'/' + topic.page;
+    QUrl url = QUrl::fromLocalFile(fs.fileExists(page) ? page : folder + u"/index.html"_s);
+    if (fs.fileExists(page) && !topic.anchor.isEmpty())
+        url.setFragment(topic.anchor);
+    qCInfo(lcApp, "help: %s", qUtf8Printable(url.toString()));
+    QDesktopServices::openUrl(url);
+}
+
+// ---- pzbt: links ------------------------------------------------------------------------------------
+
+bool TfrmApp::registerPzbtHandler(bool confirm)
+{
+    THandlerResult r;
+    if (m_platform.processes) {
+        RealFileSystem fs;
+        const QString program = QCoreApplication::applicationFilePath();
+        const THandlerPlaces places
+            = systemHandlerPlaces(program, installedShareFolder(m_data.paths.programFolder), m_data.paths.portableMode);
+        r = ::registerPzbtHandler(places, fs, *m_platform.processes);
+    } else {
+        r.error = u"xdg-mime"_s;
     }
-    if (m_helpMissingReported)
-        return;
-    m_helpMissingReported = true;
-    showText1(u"MsgDateiNotFound"_s, QDir::toNativeSeparators(file));
+    qCInfo(lcApp, "pzbt: handler registration %s %s", r.ok ? "done" : "failed", qUtf8Printable(r.error));
+    if (!r.ok)
+        showText1(u"msgPzbtHandlerFailed"_s, r.error);
+    else if (confirm)
+        showText(u"msgPzbtHandlerDone"_s);
+    return r.ok;
 }
 
 // ---- shutdown -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
 #include "app/zbtFileDialogs.h"
+#include "app/zbtHelp.h"
 #include "app/zbtOptions.h"
 
 #include <QCheckBox>
@@ -373,7 +374,7 @@ void TfrmImport::Bttn_AbortClick()
 void TfrmImport::Bttn_HilfeClick()
 {
     if (TfrmApp *app = TfrmApp::instance())
-        app->showHelp();
+        app->showHelp(HelpContext::kImport);
 }
 
 void TfrmImport::done(int result)

@@ -2,6 +2,7 @@
 // The bundle of operating-system services the application form uses; main() builds the real one, tests a
 // bundle of fakes.
 
+#include "platform/zbtSchemeHandler.h"
 #include "platform/zbtSignals.h"
 #include "platform/zbtSingleInstance.h"
 #include "platform/zbtTray.h"
@@ -13,6 +14,7 @@ struct TPlatform
     std::unique_ptr<ISingleInstance> instance;
     std::unique_ptr<ITrayIcon> tray;
     std::unique_ptr<ITerminationSignals> signalHandler;
+    std::unique_ptr<IProcessRunner> processes; // desktop tools run by the program (xdg-mime)
 };
 
 TPlatform makeSystemPlatform();
