@@ -2,13 +2,13 @@
 
 #include "app/crkAbout.h"
 #include "app/crkDM.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
 #include "app/zbtHelp.h"
-#include "app/zbtOptions.h"
-#include "app/zbtProtocol.h"
 #include "app/zbtResources.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
+#include "base/zbtProtocol.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
 #include "platform/zbtPlatform.h"
@@ -125,6 +125,10 @@ bool TfrmApp::FormCreate()
         = m_env.appDataFolder.isEmpty() ? platformAppDataFolder() : withTrailingSeparator(m_env.appDataFolder);
     // Delivered files: beside the binary first, then the installed data folder.
     appResources().setPlaces({m_data.paths.programFolder, installedShareFolder(m_data.paths.programFolder)});
+    {
+        RealFileSystem fs;
+        m_dm.templatePath = appResources().find(u"zbtTemplate"_s, fs).path; // optional: no message when missing
+    }
 
     // 4. The settings file.
     RealFileSystem fs;

@@ -2,8 +2,8 @@
 #include "app/crkApp.h"
 #include "app/crkDM.h"
 #include "app/crkMessageBox.h"
-#include "app/crkMessages.h"
 #include "app/zbtApplication.h"
+#include "base/crkMessages.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
 #include "store/crkDB.h"
@@ -32,7 +32,6 @@ int main(int argc, char **argv)
 
     ToldDM::instance();
     TDM dm;
-    dm.templatePath = QApplication::applicationDirPath() + u"/zbtTemplate"_s;
     TPlatform platform = makeSystemPlatform();
 
     TAppEnvironment env;

@@ -1,6 +1,6 @@
 #include "app/zbtResources.h"
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 // template) are looked up beside the binary first, as in a portable or build-tree run, then in the installed
 // data folder PREFIX/share/zorbith. The file system is passed in.
 
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 
 #include <QSet>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "platform/zbtSchemeHandler.h"
 
-#include "app/zbtSafeFile.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDir>
 #include <QFileInfo>

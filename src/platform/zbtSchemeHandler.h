@@ -2,7 +2,7 @@
 // Registering the program with the desktop as the handler of pzbt: links (freedesktop: a desktop entry and
 // xdg-mime). Only the pzbt scheme is ever touched.
 
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 
 #include <QString>
 #include <QStringList>

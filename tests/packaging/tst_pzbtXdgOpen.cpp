@@ -1,7 +1,7 @@
 // The desktop route of a bookmarklet: the program registered as the pzbt: handler in a private XDG_DATA_HOME,
 // a running instance, and xdg-open with an address holding spaces, quotes and "&". The command must reach the
 // running instance exactly as it was opened.
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 #include "platform/zbtSchemeHandler.h"
 #include "support/zbtTestSupport.h"
 

@@ -1,5 +1,5 @@
 // The option set: every key, type and default, reading rules, writing back.
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "support/zbtTestSupport.h"
 
 #include <QTemporaryDir>
@@ -76,9 +76,10 @@ void tst_zbtOptions::defaults()
 
 void tst_zbtOptions::tableIsComplete()
 {
-    // 5 x 10 browser keys + 58 single options (BrowsersIni among them) + 12 groups + 26 letters.
+    // 5 x 10 browser keys + 58 single options (BrowsersIni among them) + RegisterPzbtHandler (the first-start
+    // answer about pzbt: links) + 12 groups + 26 letters.
     const auto &d = OptionSet::declarations();
-    QCOMPARE(d.size(), 50 + 58 + 12 + 26);
+    QCOMPARE(d.size(), 50 + 58 + 1 + 12 + 26);
     QStringList lower;
     for (const auto &o : d)
         lower << o.name.toLower();
