@@ -92,7 +92,7 @@ void tst_zbtOptions::tableIsComplete()
         texts += o.type == TOptionType::Text;
     }
     QCOMPARE(ints, 5 + 6); // dfltOpen x 5; OpenInBrowser, three hot keys, NumberOfBackupCopies, OptionsVersion
-    QCOMPARE(bools, 5 + 41); // neww x 5; 41 single flags
+    QCOMPARE(bools, 5 + 42); // neww x 5; 42 single flags
     QCOMPARE(texts, 40 + 11 + 12 + 26);
 }
 
