@@ -6,7 +6,8 @@
 #   scripts/screenshots.sh [BUILD_DIR]       (default: build; needs build/bin/zorbith and build/bin/zbtgen)
 #
 # ZBT_SHOT_DISPLAY chooses the display (default :95). Windows that this build does not have yet are skipped
-# with a message. Needs: xvfb openbox trayer xdotool x11-utils imagemagick optipng.
+# with a message. Needs: xvfb openbox trayer xdotool x11-utils imagemagick optipng, and a CJK font such as
+# fonts-wqy-microhei for the generated CJK titles.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build}" && pwd)
@@ -74,26 +75,31 @@ shoot() { # $1 window id, $2 file name
     echo "screenshots: $2 ($(du -k "$out/$2" | cut -f1) KB)"
 }
 
-# A window that a key press opens: the new visible window, or a message when this build has none yet.
-shoot_new() { # $1 file, $2 what, then the xdotool key arguments
-    local file=$1 what=$2
-    shift 2
-    local before win=
+# A window that key presses open, found by its title; a message when this build has none yet. Anything else
+# that opened instead (a message, another dialog) is closed with Escape.
+shoot_new() { # $1 file, $2 what, $3 title pattern, then the xdotool key arguments
+    local file=$1 what=$2 title=$3
+    shift 3
+    local before win= other
     before=$(visible_windows)
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     xdotool key --clearmodifiers "$@"
     for _ in $(seq 30); do
-        win=$(comm -13 <(echo "$before") <(visible_windows) | head -1)
+        win=$(comm -12 <(comm -13 <(echo "$before") <(visible_windows)) \
+            <(xdotool search --onlyvisible --name "$title" 2>/dev/null | sort) | head -1)
         [ -n "$win" ] && break
         sleep 0.1
     done
     if [ -z "$win" ]; then
+        other=$(comm -13 <(echo "$before") <(visible_windows) | head -1)
+        [ -n "$other" ] && xdotool key Escape
         echo "screenshots: skipped $file: no $what window in this build"
+        sleep 0.3
         return
     fi
     sleep 0.7
     shoot "$win" "$file"
-    xdotool key --window "$win" Escape
+    xdotool key Escape
     sleep 0.5
 }
 
@@ -111,9 +117,9 @@ shoot "$main" extended-filter.png
 xdotool mousemove "$((mx + ${ZBT_SHOT_TAGSTAB_X:-25}))" "$((my + ${ZBT_SHOT_EXTTAB_Y:-52}))" click 1
 sleep 0.5
 
-shoot_new properties.png "bookmark properties" alt+Return
-shoot_new preferences.png "preferences" ctrl+o
-shoot_new bookmarklets.png "bookmarklets" alt+t Return
+shoot_new properties.png "bookmark properties" '^Zorbith - .*(://|properties)' alt+Return
+shoot_new preferences.png "preferences" '^Zorbith - Settings' ctrl+o
+shoot_new bookmarklets.png "bookmarklets" '^Bookmarklets for Browsers' alt+t Return
 browser=$(command -v firefox-esr firefox chromium 2>/dev/null | head -1 || true)
 if [ -z "$browser" ]; then
     echo "screenshots: skipped the bookmarklets page in the browser: no browser installed"
