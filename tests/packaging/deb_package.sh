@@ -23,6 +23,7 @@ done
 contents=$(dpkg-deb --contents "$deb")
 for f in ./usr/bin/zorbith ./usr/bin/zbt ./usr/share/applications/zorbith.desktop \
     ./usr/share/metainfo/zorbith.metainfo.xml ./usr/share/man/man1/zbt.1 ./usr/share/zorbith/help/index.html \
+    ./usr/share/doc/zorbith/copyright ./usr/share/doc/zorbith/changelog.gz \
     ./usr/share/icons/hicolor/48x48/apps/zorbith.png ./usr/share/icons/hicolor/scalable/apps/zorbith.svg; do
     grep -q " $f\$" <<<"$contents" || fail "package lacks $f"
 done
@@ -72,8 +73,8 @@ INSIDE
 else
     echo "no container-like root here (needs root and overlay mounts): contents checked with dpkg-deb"
     if command -v lintian >/dev/null; then
-        lintian --fail-on error --suppress-tags no-copyright-file,extended-description-line-too-long "$deb" \
-            || fail "lintian errors"
+        # The man pages stay uncompressed: the plain install puts them there under their own names.
+        lintian --fail-on error --suppress-tags uncompressed-manual-page "$deb" || fail "lintian errors"
     fi
 fi
 echo "package $(basename "$deb") ok"

@@ -15,7 +15,7 @@ expected=(
     bin/zorbith bin/zbt
     share/applications/zorbith.desktop
     share/metainfo/zorbith.metainfo.xml
-    share/man/man1/zbt.1
+    share/man/man1/zbt.1 share/man/man1/zorbith.1
     share/icons/hicolor/scalable/apps/zorbith.svg
     share/zorbith/help/index.html share/zorbith/help/main.html share/zorbith/help/help.css
 )
@@ -65,8 +65,10 @@ else
     echo "appstreamcli not installed: metainfo not validated"
 fi
 if command -v man >/dev/null; then
-    out=$(MANWIDTH=100 man --warnings -l "$prefix/share/man/man1/zbt.1" 2>&1 >/dev/null) || fail "man zbt.1"
-    [ -z "$out" ] || fail "man page warnings: $out"
+    for page in zbt zorbith; do
+        out=$(MANWIDTH=100 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null) || fail "man $page.1"
+        [ -z "$out" ] || fail "man page warnings in $page.1: $out"
+    done
 fi
 
 # DESTDIR staging: everything under the staging folder, below the prefix.
