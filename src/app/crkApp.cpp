@@ -10,6 +10,7 @@
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "base/zbtProtocol.h"
+#include "base/zbtSafeFile.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
 #include "platform/zbtPlatform.h"
@@ -451,7 +452,20 @@ void TfrmApp::showHelp(int context)
     if (fs.fileExists(page) && !topic.anchor.isEmpty())
         url.setFragment(topic.anchor);
     qCInfo(lcApp, "help: %s", qUtf8Printable(url.toString()));
-    QDesktopServices::openUrl(url);
+    QUrl open = url;
+    if (url.hasFragment()) {
+        // xdg-open without a desktop environment drops the anchor of a local file; a small page in our private
+        // temporary folder that forwards to it keeps the anchor on every desktop.
+        const QString tmp = SafeFile::privateTempFolder();
+        const QByteArray target = url.toEncoded().replace('&', "&amp;");
+        const QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorbith Help</title>"
+                                "<meta http-equiv=\"refresh\" content=\"0; url="
+            + target + "\"></head><body><a href=\"" + target + "\">Zorbith Help</a></body></html>\n";
+        const QString forward = tmp + u"/zbtHelp.htm"_s;
+        if (!tmp.isEmpty() && SafeFile::writeAtomically(forward, html))
+            open = QUrl::fromLocalFile(forward);
+    }
+    QDesktopServices::openUrl(open);
 }
 
 // ---- pzbt: links ------------------------------------------------------------------------------------

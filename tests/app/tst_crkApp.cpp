@@ -485,9 +485,17 @@ void tst_crkApp::helpOpensPageAtAnchor()
     QDesktopServices::unsetUrlHandler(u"file"_s);
     QVERIFY(m_msgs->shown.isEmpty());
     const QUrl index = QUrl::fromLocalFile(prog(u"help/index.html"_s));
+    QCOMPARE(catcher.urls.size(), 4);
+    QCOMPARE(catcher.urls.mid(1), (QList<QUrl> {index, index, index}));
+    // The page with an anchor is reached through a forwarding page, which keeps the anchor where the desktop's
+    // opener would drop it.
     QUrl properties = QUrl::fromLocalFile(prog(u"help/properties.html"_s));
     properties.setFragment(u"hc130"_s);
-    QCOMPARE(catcher.urls, (QList<QUrl> {properties, index, index, index}));
+    QVERIFY(catcher.urls.at(0).isLocalFile());
+    const QString forward = readWholeFile(catcher.urls.at(0).toLocalFile());
+    QVERIFY2(forward.contains(
+                 u"http-equiv=\"refresh\" content=\"0; url="_s + QString::fromUtf8(properties.toEncoded()) + u"\""_s),
+        qPrintable(forward));
 }
 
 void tst_crkApp::importDialogOfTheApplication()
