@@ -9,6 +9,7 @@ pkgs=(
     libxcb1-dev libxcb-keysyms1-dev libgl-dev
     libbenchmark-dev liblz4-dev lz4
     xvfb xauth openbox trayer xdotool x11-utils imagemagick fonts-dejavu-core
+    desktop-file-utils appstream xdg-utils dpkg-dev librsvg2-bin optipng
 )
 
 missing=()

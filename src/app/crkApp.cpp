@@ -5,22 +5,26 @@
 #include "app/crkTools.h"
 #include "app/crkTools_legacy.h"
 #include "app/crkTools_localize.h"
+#include "app/zbtHelp.h"
+#include "app/zbtResources.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "base/zbtProtocol.h"
+#include "base/zbtSafeFile.h"
 #include "browser/crkBrIcons.h"
 #include "browser/crkBrTools.h"
 #include "browser/crkBrwDet.h"
 #include "browser/crkWait4Br.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
-#include "platform/zbtDesktop.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -32,6 +36,7 @@
 #include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -126,6 +131,12 @@ bool TfrmApp::FormCreate()
         m_env.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_env.programFolder);
     m_data.paths.appDataFolder
         = m_env.appDataFolder.isEmpty() ? platformAppDataFolder() : withTrailingSeparator(m_env.appDataFolder);
+    // Delivered files: beside the binary first, then the installed data folder.
+    appResources().setPlaces({m_data.paths.programFolder, installedShareFolder(m_data.paths.programFolder)});
+    {
+        RealFileSystem fs;
+        m_dm.templatePath = appResources().find(u"zbtTemplate"_s, fs).path; // optional: no message when missing
+    }
 
     // 4. The settings file.
     RealFileSystem fs;
@@ -357,7 +368,7 @@ bool TfrmApp::firstStart()
     writeOption(u"DirectButtonsVisible"_s, false);
     TfrmFirstStart dlg(nullptr);
     localizeForm(&dlg);
-    dlg.onHelp = [this] { showHelp(); };
+    dlg.onHelp = [this] { showHelp(HelpContext::kFirstStart); };
     const int r = execModal(&dlg);
     if (m_terminating)
         return false;
@@ -368,6 +379,10 @@ bool TfrmApp::firstStart()
             return false;
     } else {
         firstTimeAktionen();
+        const bool registerHandler = dlg.ChkBx_RegisterPzbt->isChecked();
+        writeOption(u"RegisterPzbtHandler"_s, registerHandler);
+        if (registerHandler)
+            registerPzbtHandler(false);
     }
     m_data.commandsAccepted = true;
     return true;
@@ -431,6 +446,7 @@ void TfrmApp::JvAppInstances1CmdLineReceived(const QStringList &params)
             showMainAction();
         return;
     case TCmdLineAction::Kind::RunCommand:
+        qCInfo(lcApp, "command from a second start: %s", qUtf8Printable(a.command));
         pzbtAktionen(a.command);
         return;
     case TCmdLineAction::Kind::DropAndShow: {
@@ -511,16 +527,53 @@ void TfrmApp::FocusAbgebenIfOnlyAccTr()
 
 void TfrmApp::showHelp(int context)
 {
-    Q_UNUSED(context); // the context numbers belong to the help file, which is not part of the program
-    const QString file = helpFile();
-    if (QFileInfo::exists(file)) {
-        Desktop::openWithDefaultHandler(file);
+    // The help folder missing is reported once per run; a page missing falls back to the contents.
+    RealFileSystem fs;
+    const QString folder = appResources().findOrReport(u"help"_s, u"MsgDateiNotFound"_s, fs);
+    if (folder.isEmpty())
         return;
+    const THelpTopic topic = helpTopic(context);
+    const QString page = folder + u'/' + topic.page;
+    QUrl url = QUrl::fromLocalFile(fs.fileExists(page) ? page : folder + u"/index.html"_s);
+    if (fs.fileExists(page) && !topic.anchor.isEmpty())
+        url.setFragment(topic.anchor);
+    qCInfo(lcApp, "help: %s", qUtf8Printable(url.toString()));
+    QUrl open = url;
+    if (url.hasFragment()) {
+        // xdg-open without a desktop environment drops the anchor of a local file; a small page in our private
+        // temporary folder that forwards to it keeps the anchor on every desktop.
+        const QString tmp = SafeFile::privateTempFolder();
+        const QByteArray target = url.toEncoded().replace('&', "&amp;");
+        const QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorbith Help</title>"
+                                "<meta http-equiv=\"refresh\" content=\"0; url="
+            + target + "\"></head><body><a href=\"" + target + "\">Zorbith Help</a></body></html>\n";
+        const QString forward = tmp + u"/zbtHelp.htm"_s;
+        if (!tmp.isEmpty() && SafeFile::writeAtomically(forward, html))
+            open = QUrl::fromLocalFile(forward);
     }
-    if (m_helpMissingReported)
-        return;
-    m_helpMissingReported = true;
-    showText1(u"MsgDateiNotFound"_s, QDir::toNativeSeparators(file));
+    QDesktopServices::openUrl(open);
+}
+
+// ---- pzbt: links ------------------------------------------------------------------------------------
+
+bool TfrmApp::registerPzbtHandler(bool confirm)
+{
+    THandlerResult r;
+    if (m_platform.processes) {
+        RealFileSystem fs;
+        const QString program = QCoreApplication::applicationFilePath();
+        const THandlerPlaces places
+            = systemHandlerPlaces(program, installedShareFolder(m_data.paths.programFolder), m_data.paths.portableMode);
+        r = ::registerPzbtHandler(places, fs, *m_platform.processes);
+    } else {
+        r.error = u"xdg-mime"_s;
+    }
+    qCInfo(lcApp, "pzbt: handler registration %s %s", r.ok ? "done" : "failed", qUtf8Printable(r.error));
+    if (!r.ok)
+        showText1(u"msgPzbtHandlerFailed"_s, r.error);
+    else if (confirm)
+        showText(u"msgPzbtHandlerDone"_s);
+    return r.ok;
 }
 
 // ---- shutdown -----------------------------------------------------------------------------------

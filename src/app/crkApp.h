@@ -52,7 +52,6 @@ public:
 
     TAppData &data() { return m_data; }
     const TCommandLine &commandLine() const { return m_cmd; }
-    QString helpFile() const { return m_data.paths.programFolder + QStringLiteral("zbtHelp.chm"); }
 
     // Derived settings of step 6.
     int a2zButtonCount() const { return m_a2zButtons; }
@@ -82,8 +81,13 @@ public:
     void ShowInTaskBar() { }
 
     // ---- help ------------------------------------------------------------------------------------
-    // Opens the help file with the platform's handler; a missing file is reported once.
+    // Opens the help page of a context (HelpContext) in the default browser; 0 is the contents.
     void showHelp(int context = 0);
+
+    // ---- pzbt: links -----------------------------------------------------------------------------
+    // Registers the program with the desktop as the handler of pzbt: links (user desktop entry where the
+    // program is not installed, then xdg-mime); a failure is shown, success only when confirm is set.
+    bool registerPzbtHandler(bool confirm);
 
     // ---- modal dialogs ---------------------------------------------------------------------------
     // Runs a modal dialog with commandsAccepted false. Tests replace the running through execDialogHook.
@@ -135,7 +139,6 @@ private:
     bool m_terminating = false;
     bool m_closing = false;
     bool m_startupDone = false;
-    bool m_helpMissingReported = false;
     bool m_endeAktionenDone = false;
     int m_a2zButtons = 26;
     QFont m_listFont;

@@ -691,6 +691,10 @@ void TfrmMain::buildMenus()
 
     QMenu *t = group(u"MnGr_Tools"_s);
     item(t, u"MnIt_BMlets"_s);
+    item(t, u"MnIt_RegisterPzbt"_s, [this] {
+        if (m_app)
+            m_app->registerPzbtHandler(true);
+    });
     t->addSeparator();
     t->addAction(Actn_Preferences);
 

@@ -3,6 +3,7 @@
 // bundle of fakes.
 
 #include "platform/zbtBrowserOs.h"
+#include "platform/zbtSchemeHandler.h"
 #include "platform/zbtSignals.h"
 #include "platform/zbtSingleInstance.h"
 #include "platform/zbtTray.h"
@@ -15,6 +16,7 @@ struct TPlatform
     std::unique_ptr<ITrayIcon> tray;
     std::unique_ptr<ITerminationSignals> signalHandler;
     TBrowserOs browserOs; // processes, windows and starting browsers; empty members in tests that need none
+    std::unique_ptr<IProcessRunner> processes; // desktop tools run by the program (xdg-mime)
 };
 
 TPlatform makeSystemPlatform();

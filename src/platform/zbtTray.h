@@ -40,5 +40,5 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 
-// The program's icon (the AccessTriangle's shape), drawn so that no image file is needed.
+// The program's icon in every rendered size (the same set the install puts into the icon theme).
 QIcon zbtAppIcon();
