@@ -53,7 +53,7 @@ void appendEscaped(std::string &out, QStringView text, bool attribute)
                 out += attribute ? "&#9;" : "\t";
                 break;
             default:
-                if (c >= 0x20)
+                if (xmlCharAllowed(c))
                     out += char(c);
                 break;
             }
@@ -70,7 +70,7 @@ void appendEscaped(std::string &out, QStringView text, bool attribute)
             } else {
                 out += "\xEF\xBF\xBD";
             }
-        } else if (c != 0xFFFE && c != 0xFFFF) {
+        } else if (xmlCharAllowed(c)) {
             out += char(0xE0 | (c >> 12));
             out += char(0x80 | ((c >> 6) & 0x3F));
             out += char(0x80 | (c & 0x3F));
