@@ -361,6 +361,9 @@ void TfrmImport::showStatus(const TImportResult &r)
     }
     if (r.skippedQueries > 0)
         lines << getText1(u"txtImportSkippedQueries"_s, QString::number(r.skippedQueries));
+    if (r.foldersTooDeep > 0)
+        lines << getText2(
+            u"txtImportFoldersTooDeep"_s, QString::number(r.foldersTooDeep), QString::number(kMaxFolderDepth));
     Lbl_ImportStatus->setText(lines.join(QLatin1Char('\n')));
 }
 

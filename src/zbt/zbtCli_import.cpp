@@ -1,6 +1,7 @@
 // zbt import: merge a Netscape bookmarks file or an own data file (or a tags-as-text file) into a data file.
 #include "zbt/zbtCli_import.h"
 
+#include "app/crkAppData.h"
 #include "importexport/zbtImport.h"
 #include "store/crkDB.h"
 
@@ -76,12 +77,14 @@ int zbtImportCommand(const QStringList &argsIn, FILE *out, FILE *err)
     }
 
     TDM dm;
+    TAppData data(dm);
     if (QFileInfo::exists(file)) {
         const TXmlLoadResult r = dm.xmlLoadData(true, file, kNoId);
         if (!r.ok()) {
             std::fprintf(err, "zbt: %s: %s\n", qUtf8Printable(file), qUtf8Printable(r.errorText));
             return 1;
         }
+        data.rememberLoadedFile(file);
     }
 
     TImportRun run(dm);
@@ -116,7 +119,15 @@ int zbtImportCommand(const QStringList &argsIn, FILE *out, FILE *err)
         std::fprintf(out, "Skipped Firefox queries (place:): %d\n", result.skippedQueries);
     if (result.skippedEmptyUrls > 0)
         std::fprintf(out, "Skipped entries without address: %d\n", result.skippedEmptyUrls);
+    if (result.foldersTooDeep > 0)
+        std::fprintf(out, "Folders nested deeper than %d (no tag added): %d\n", kMaxFolderDepth, result.foldersTooDeep);
 
+    // Changed by someone else while the import ran: their version is kept beside it and merged in first.
+    QString changed;
+    if (!data.takeExternalChanges(false, &changed)) {
+        std::fprintf(err, "zbt: %s: changed while importing: %s\n", qUtf8Printable(file), qUtf8Printable(changed));
+        return 1;
+    }
     const TXmlSaveResult saved = dm.xmlSaveData(false, file);
     if (!saved.ok) {
         std::fprintf(err, "zbt: %s: %s\n", qUtf8Printable(file), qUtf8Printable(saved.errorText));
