@@ -325,6 +325,9 @@ void NetscapeReader::read()
         // Everything else (DT, P, HR, a DD that follows no bookmark, ...) is skipped.
     }
     m_result.status = m_run.abortRequested() ? TImportStatus::Aborted : TImportStatus::Done;
+    if (m_result.foldersTooDeep > 0)
+        m_result.notes.append(
+            {u"txtImportFoldersTooDeep"_s, QString::number(m_result.foldersTooDeep), QString::number(kMaxFolderDepth)});
     m_progress(m_parser.position(), m_parser.size());
 }
 
