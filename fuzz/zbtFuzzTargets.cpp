@@ -1,5 +1,6 @@
 #include "zbtFuzzTargets.h"
 
+#include "app/crkTools_legacy.h"
 #include "base/crkMessages.h"
 #include "base/zbtIniFile.h"
 #include "base/zbtProtocol.h"
@@ -10,6 +11,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -82,9 +87,33 @@ QString checkStore(const TDM &dm)
     return {};
 }
 
+// One import of the file into an empty store through the common import run.
+QString importInto(TImportSource source, const QString &path)
+{
+    TDM dm;
+    TImportRun run(dm);
+    TImportRequest request;
+    request.source = source;
+    request.path = path;
+    request.additionalTag = u"fuzz"_s;
+    run.run(request);
+    return checkStore(dm);
+}
+
 } // namespace
 
 namespace ZbtFuzz {
+
+void removeScratch()
+{
+    const QString prefix = u"zbt-fuzz-"_s + QString::number(QCoreApplication::applicationPid());
+    for (const QFileInfo &f : QDir(QDir::tempPath()).entryInfoList({prefix + u"*"_s}, QDir::Files | QDir::Dirs)) {
+        if (f.isDir())
+            QDir(f.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(f.absoluteFilePath());
+    }
+}
 
 QString dataFile(const uint8_t *data, size_t size)
 {
@@ -135,13 +164,40 @@ QString netscape(const uint8_t *data, size_t size)
     const QString file = scratch(u".html"_s);
     if (!writeFile(file, bytes))
         return u"cannot write the input"_s;
+    for (TImportSource source : {TImportSource::Netscape, TImportSource::PowerMarks}) {
+        const QString why = importInto(source, file);
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+QString operaUrl(const uint8_t *data, size_t size)
+{
+    quiet();
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString file = scratch(u".adr"_s);
+    if (!writeFile(file, bytes))
+        return u"cannot write the input"_s;
+    QString why = importInto(TImportSource::Opera, file);
+    if (!why.isEmpty())
+        return u"Opera: "_s + why;
+    const QString folder = scratch(u"-favorites"_s);
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder + u"/Links"_s) || !writeFile(folder + u"/Links/page.url"_s, bytes))
+        return u"cannot write the input"_s;
+    why = importInto(TImportSource::Favorites, folder);
+    return why.isEmpty() ? why : u".url: "_s + why;
+}
+
+QString legacy(const uint8_t *data, size_t size)
+{
+    quiet();
+    const QString file = scratch(u".crk"_s);
+    if (!writeFile(file, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))))
+        return u"cannot write the input"_s;
     TDM dm;
-    TImportRun run(dm);
-    TImportRequest request;
-    request.source = TImportSource::Netscape;
-    request.path = file;
-    request.additionalTag = u"fuzz"_s;
-    run.run(request);
+    convertLegacyFile(dm, file, false);
     return checkStore(dm);
 }
 

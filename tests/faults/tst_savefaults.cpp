@@ -9,10 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -153,7 +157,9 @@ void tst_savefaults::backupNameUnwritable()
     fill(5, u"first"_s);
     QVERIFY(m_app->SaveData(saveNormal));
     const QByteArray old = fileBytes(dataPath());
-    // A folder (with something in it) where backup 1 belongs: neither a link nor a rename can replace it.
+    // A folder (with something in it) where backup 1 belongs: neither a link nor a rename can replace it; one
+    // backup copy, so that it is not shifted away first.
+    writeOption(u"NumberOfBackupCopies"_s, 1);
     const QString backup1 = TAppData::backupName(dataPath(), u".BackupOnSave"_s, 1);
     QVERIFY(QDir().mkpath(backup1 + u"/inside"_s));
     fill(5, u"second"_s);

@@ -14,6 +14,7 @@ class tst_fuzzreplay : public QObject
 private Q_SLOTS:
     void inputs_data();
     void inputs();
+    void cleanupTestCase() { ZbtFuzz::removeScratch(); }
 };
 
 void tst_fuzzreplay::inputs_data()
