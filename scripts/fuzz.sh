@@ -29,9 +29,10 @@ fi
 
 build="${ZBT_FUZZ_BUILD:-$root/build-fuzz}"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DZBT_FUZZ=ON -DZBT_BUILD_TESTS=OFF \
-    -DZBT_BUILD_BENCH=OFF -DZBT_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log" >&2; exit 2; }
+    -DZBT_BUILD_BENCH=OFF -DZBT_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log" >&2; exit 2; }
 cmake --build "$build" -j2 --target "${run[@]}" || exit 2
 
 # The targets' scratch files stay below the build folder too.
