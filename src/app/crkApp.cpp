@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSessionManager>
+#include <QStatusBar>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -93,7 +94,9 @@ bool TfrmApp::FormCreate()
     // Single instance: a second process hands its parameters over and ends, touching no file.
     if (m_platform.instance && !m_platform.instance->becomePrimary()) {
         const bool handed = m_platform.instance->sendToPrimary(m_env.params);
-        if (!handed)
+        if (!m_platform.instance->problem().isEmpty())
+            showText1(u"msgSingleInstanceUnsafe"_s, m_platform.instance->problem());
+        else if (!handed)
             qWarning("Zorbith is running but did not take the parameters");
         m_exitCode = handed ? 0 : 1;
         return false;
@@ -115,7 +118,16 @@ bool TfrmApp::FormCreate()
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationInactive)
             applicationDeactivated();
+        else if (s == Qt::ApplicationActive && m_startupDone && !m_closing && m_data.commandsAccepted)
+            m_data.applicationActivated();
     });
+    // A data file changed elsewhere and taken in: the status bar says so and the list shows the new state.
+    m_data.onNotice = [this](const QString &text) {
+        if (auto *main = qobject_cast<TfrmMain *>(m_main.data())) {
+            main->statusBar()->showMessage(text, 15000);
+            main->UpdateAll(smKeep);
+        }
+    };
     QCoreApplication::processEvents();
     if (m_terminating)
         return false;

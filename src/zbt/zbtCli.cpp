@@ -392,6 +392,9 @@ int runTag(const QStringList &args, FILE *err)
     TDM dm;
     if (!load(dm, file, err))
         return 1;
+    // The data file life cycle's save checks, before writing, that nobody changed the file since this load.
+    TAppData data(dm);
+    data.rememberLoadedFile(file);
     const QString name = addName.isEmpty() ? removeName : addName;
     TId tag = dm.arrayLocateKWinKWs(name.trimmed());
     if (tag == kNoId && !(create && !addName.isEmpty())) {
@@ -421,7 +424,6 @@ int runTag(const QStringList &args, FILE *err)
             dm.addRemoveKWfromBMs(tag, 0, ids);
     }
     // The data file life cycle's save: temporary file beside it, backups rotated, atomic replace.
-    TAppData data(dm);
     writeOption(u"LastLoadedFile"_s, QFileInfo(file).absoluteFilePath());
     data.saveEnabled = true;
     if (!data.SaveData(saveNormal)) {

@@ -1,5 +1,6 @@
 // Two processes of the built program: the second hands its parameter over, exits 0 and touches no file;
-// SIGTERM saves like Exit; a killed instance leaves a stale lock that the next start recovers.
+// SIGTERM saves like Exit; a killed instance leaves a stale lock that the next start recovers; a data file
+// changed by a zbt command or deleted while the program runs loses nothing.
 #include "support/zbtTestSupport.h"
 
 #include <QCryptographicHash>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void staleLockAfterKill();
     void percentEncodedTakeOverSavedOnSigterm();
     void secondUserCannotConnect();
+    void dataFileChangedElsewhereOrDeleted();
 
 private:
     QProcess *startZorbith(const QStringList &args);
@@ -139,7 +141,8 @@ void tst_zorbithProcess::handOverBetweenTwoProcesses()
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
     QVERIFY2(log.contains(u"closing on signal 15"_s), qPrintable(log));
-    QVERIFY(QFile::exists(m_dir.filePath(u"data/bookmarks.BackupOnSave1.xzbt"_s)));
+    // Nothing changed: the data file is not written again, so no backup pushes out an older state.
+    QVERIFY(!QFile::exists(m_dir.filePath(u"data/bookmarks.BackupOnSave1.xzbt"_s)));
     TDM dm;
     QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
     QCOMPARE(dm.countActiveBMs(), 2);
