@@ -12,6 +12,7 @@
 #include "platform/zbtDesktop.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
+#include "tagsui/zbtTagDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -244,15 +245,15 @@ void TfrmApp::createWindows()
     m_main = new TfrmMain(m_dm, m_data, this);
     QCoreApplication::processEvents();
     // [later: bookmark properties TfrmBMprops]
-    // [later: tag properties TfrmKWprops]
     // [later: preferences TfrmPreferences]
     m_import = new TfrmImport(m_data, this);
     QCoreApplication::processEvents();
     // [later: browser details TfrmBrowserDetails]
     // [later: wait-for-browser TfrmWait4Br]
-    // [later: tag set properties TfrmTSprops]
     // [later: bookmarklets TfrmBMlets]
-    // [later: select tags TfrmSelectTags]
+    // The tag dialog, the tag set dialog and the select-tags dialog.
+    TagDialogs::create(m_dm, this);
+    QCoreApplication::processEvents();
     // [later: browser icons]
 }
 

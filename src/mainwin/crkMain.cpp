@@ -156,6 +156,7 @@ TfrmMain::TfrmMain(TDM &dm, TAppData &appData, TfrmApp *app)
     buildLayout();
     buildToolBars();
     buildMenus();
+    connectTagCommands();
     resize(900, 600);
     loadSettings();
     qApp->installEventFilter(this);
