@@ -95,6 +95,10 @@ void TframeTags::buildMenus()
 
     for (QMenu *m : {PpMn_availTag, PpMn_selectedTag}) {
         m->setSeparatorsCollapsible(true);
+        // The default item is drawn bold; measured in the normal font its caption would be cut.
+        QFont bold = m->font();
+        bold.setBold(true);
+        m->defaultAction()->setFont(bold);
         // A menu closed without a choice forgets its row, so that the Delete key and the TopTag and properties
         // actions act on the focused row again and not on a tag clicked at long before. The item chosen runs
         // before this.
