@@ -73,6 +73,7 @@ private Q_SLOTS:
     }
     void cleanup() { m_hooks.reset(); }
 
+    void componentNames();
     void okRule_data();
     void okRule();
     void similarTagsAndDates();
@@ -83,6 +84,43 @@ private Q_SLOTS:
     void setNameDialog();
     void selectTagsDialog();
 };
+
+void tst_tagDialogs::componentNames()
+{
+    TDM dm;
+    TfrmKWprops kw(dm);
+    TfrmTSprops ts(dm);
+    TfrmSelectTags sel(dm);
+    QCOMPARE(kw.objectName(), u"frmKWprops"_s);
+    QCOMPARE(ts.objectName(), u"frmTSprops"_s);
+    QCOMPARE(sel.objectName(), u"frmSelectTags"_s);
+    const auto has = [](QWidget *form, const char *cls, const QStringList &names) {
+        for (const QString &n : names) {
+            QObject *o = form->findChild<QObject *>(n);
+            QVERIFY2(o && o->inherits(cls), qPrintable(form->objectName() + u'.' + n));
+        }
+    };
+    has(&kw, "QLabel",
+        {u"Lbl_Hint"_s, u"Lbl_Tag"_s, u"Lbl_TopTag"_s, u"Lbl_CreateDate"_s, u"Lbl_ImportDate"_s,
+            u"Lbl_CreateDateValue"_s, u"Lbl_ImportDateValue"_s, u"Lbl_SimilarTags"_s});
+    has(&kw, "QLineEdit", {u"Edit_Tag"_s});
+    has(&kw, "QCheckBox", {u"ChkBx_TopTag"_s});
+    has(&kw, "QListWidget", {u"VTsimilarTags"_s});
+    has(&kw, "QPushButton", {u"Bttn_OK"_s, u"Bttn_OKandNew"_s, u"Bttn_Cancel"_s, u"Bttn_Help"_s});
+    has(&ts, "QLabel", {u"Lbl_Hint"_s, u"Lbl_Description"_s, u"Lbl_MenuText"_s, u"Lbl_NameInUse"_s});
+    has(&ts, "QLineEdit", {u"Edit_SetName"_s});
+    has(&ts, "QPushButton", {u"Bttn_OK"_s, u"Bttn_Cancel"_s, u"Bttn_Help"_s});
+    has(&sel, "TframeTags", {u"frameTags"_s});
+    has(&sel, "QLabel", {u"Lbl_Tags"_s});
+    has(&sel, "QPushButton", {u"Bttn_OK"_s, u"Bttn_Cancel"_s, u"Bttn_Help"_s});
+    // The property table's texts reach the components on the first showing.
+    TfrmKWprops::tagDialogMode = TfrmKWprops::kModeNewTag;
+    kw.prepareShow();
+    QCOMPARE(kw.findChild<QLabel *>(u"Lbl_SimilarTags"_s)->text(), u"Existing similar tags"_s);
+    QCOMPARE(kw.VTsimilarTags->toolTip(), u"Tags containing the entered sequence of characters"_s);
+    QCOMPARE(kw.findChild<QLabel *>(u"Lbl_Hint"_s)->text(),
+        u"Hint: Modifying a tag's properties does not change it's assignment to bookmarks."_s);
+}
 
 void tst_tagDialogs::okRule_data()
 {
@@ -391,6 +429,12 @@ void tst_tagDialogs::selectTagsDialog()
         QDialog::Rejected);
     QVERIFY(!runSelectTags(s.dm, chosen, nullptr, QPoint(-1, -1)));
     QCOMPARE(s.dm.buildTZSstring(chosen), u"apple + Recycle Bin"_s);
+
+    // Centred on a point near the screen's corner, the dialog stays on the screen.
+    QRect placed;
+    answerNextDialog([&placed](QDialog *d) { placed = d->frameGeometry(); }, QDialog::Rejected);
+    runSelectTags(s.dm, chosen, nullptr, screen.topLeft() + QPoint(5, 5));
+    QCOMPARE(placed.topLeft(), screen.topLeft());
 }
 
 QTEST_MAIN(tst_tagDialogs)

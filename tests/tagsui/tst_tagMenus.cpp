@@ -140,6 +140,7 @@ private Q_SLOTS:
     }
     void cleanup() { m_hooks.reset(); }
 
+    void componentNames();
     void listMenus_data();
     void listMenus();
     void filterFrameItems();
@@ -149,6 +150,33 @@ private Q_SLOTS:
     void assignSetsAndUndo();
     void staleTagIdsAreNotApplied();
 };
+
+void tst_tagMenus::componentNames()
+{
+    TDM dm;
+    TframeTags f(dm);
+    const QList<QPair<QString, QStringList>> menus {
+        {u"PpMn_availTag"_s,
+            {u"MnIt_AddToSelTags"_s, u"MnIt_SetAsLonelyRoot"_s, u"MnIt_AddAsNOTTag"_s, u"MnIt_AddKWtoSelBMs"_s,
+                u"MnIt_Delete"_s, u"MnIt_ToggleTop"_s, u"MnIt_Properties"_s}},
+        {u"PpMn_selectedTag"_s,
+            {u"MnIt_RemoveFromSelectedTags"_s, u"MnIt_SetSelAsLonelyRoot"_s, u"MnIt_ToggleNOT"_s, u"MnIt_MoveToAND"_s,
+                u"MnIt_MoveToOR"_s, u"MnIt_moveToNOT"_s, u"MnIt_ToggleTopSelTags"_s, u"MnIt_SelKWProperties"_s}},
+        {u"MnIt_OrganizeSets"_s, {u"MnIt_AddSet"_s}},
+    };
+    for (const auto &[menuName, items] : menus) {
+        auto *menu = f.findChild<QMenu *>(menuName);
+        QVERIFY2(menu, qPrintable(menuName));
+        QStringList names;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator() && !a->menu())
+                names << a->objectName();
+        QCOMPARE(names, items);
+    }
+    QVERIFY(f.findChild<QMenu *>(u"PpMn_Sets"_s));
+    for (const QString &n : {u"Actn_ToggleTop"_s, u"Actn_DeleteTag"_s, u"Actn_TagProperties"_s})
+        QVERIFY2(f.findChild<QAction *>(n), qPrintable(n));
+}
 
 void tst_tagMenus::listMenus_data()
 {
