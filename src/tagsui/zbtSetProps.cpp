@@ -67,11 +67,11 @@ QString TfrmTSprops::enteredName() const
 void TfrmTSprops::editSetNameChanged()
 {
     const QString name = enteredName();
-    // A blank name would be an invisible menu item.
-    const bool taken = m_dm.checkTSnameExists(forFilterSets(), name, m_renaming ? proposedSetName.trimmed() : QString())
-        && !name.isEmpty();
-    Bttn_OK->setEnabled(!taken && !name.isEmpty());
-    Lbl_NameInUse->setVisible(taken);
+    // A blank name would be an invisible menu item; the label shows whenever OK cannot be used.
+    const bool ok = !name.isEmpty()
+        && !m_dm.checkTSnameExists(forFilterSets(), name, m_renaming ? proposedSetName.trimmed() : QString());
+    Bttn_OK->setEnabled(ok);
+    Lbl_NameInUse->setVisible(!ok);
 }
 
 QString runTSprops(TDM &dm, QWidget *parent, const QString &caption, const QString &hint, bool renaming)

@@ -325,13 +325,13 @@ void tst_tagDialogs::setNameDialog_data()
     QTest::addColumn<QString>("proposed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
-    QTest::addColumn<bool>("inUse"); // "(Name already in use)" shown
+    QTest::addColumn<bool>("inUse"); // "(Name already in use)" shown: exactly when OK is disabled
     // Saved: filter sets "Work" and "Old" (deleted); assign set "Home".
     QTest::newRow("free name") << true << false << u"a + b"_s << u"Fresh"_s << true << false;
     QTest::newRow("saved name, other case") << true << false << u"a + b"_s << u"work "_s << false << true;
     QTest::newRow("name of a deleted set") << true << false << u"a + b"_s << u"OLD"_s << false << true;
     QTest::newRow("the current filter's name") << true << false << u"a + b"_s << u"ACTIVEFILTERSET"_s << false << true;
-    QTest::newRow("blank") << true << false << u"a + b"_s << u"   "_s << false << false;
+    QTest::newRow("blank") << true << false << u"a + b"_s << u"   "_s << false << true;
     QTest::newRow("proposed name in use") << true << false << u"Work"_s << u"Work"_s << false << true;
     QTest::newRow("rename: own name, other case") << true << true << u"Work"_s << u"WORK"_s << true << false;
     QTest::newRow("rename: to a deleted set's name") << true << true << u"Work"_s << u"old"_s << false << true;
