@@ -3,6 +3,7 @@
 #include "app/crkAbout.h"
 #include "app/crkDM.h"
 #include "app/crkTools.h"
+#include "app/crkTools_legacy.h"
 #include "app/crkTools_localize.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
@@ -61,6 +62,8 @@ TfrmApp::TfrmApp(TDM &dm, TPlatform &platform, TAppEnvironment env)
         else
             QApplication::restoreOverrideCursor();
     };
+    m_data.loadOldVTData
+        = [this](const QString &path, const QString &newPath) { LoadOldVTData(m_data, path, newPath); };
 }
 
 TfrmApp::~TfrmApp()

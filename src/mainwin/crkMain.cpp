@@ -644,9 +644,10 @@ void TfrmMain::buildMenus()
     z->addSeparator();
     QMenu *imp = z->addMenu(QString());
     imp->setObjectName(u"MnGr_Import"_s);
-    const std::pair<const char *, TImportSource> importItems[] = {{"MnIt_ImportIE", TImportSource::Favorites},
-        {"MnIt_ImportNS", TImportSource::Netscape}, {"MnIt_ImportSQLite", TImportSource::FirefoxPlaces},
-        {"MnIt_ImportOp", TImportSource::Opera}, {"MnIt_ImportPowerMarks", TImportSource::PowerMarks}};
+    const std::pair<const char *, TImportSource> importItems[]
+        = {{"MnIt_ImportIE", TImportSource::Favorites}, {"MnIt_ImportNS", TImportSource::Netscape},
+            {"MnIt_ImportSQLite", TImportSource::FirefoxPlaces}, {"MnIt_ImportOp", TImportSource::Opera},
+            {"MnIt_ImportPowerMarks", TImportSource::PowerMarks}, {"MnIt_ImportChromium", TImportSource::Chromium}};
     for (const auto &[name, source] : importItems) {
         const TImportSource type = source;
         item(imp, QString::fromLatin1(name), [this, type] { importFrom(type); });
