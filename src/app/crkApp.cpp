@@ -19,6 +19,7 @@
 #include "mainwin/crkMain.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
+#include "tagsui/zbtTagDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -282,7 +283,6 @@ void TfrmApp::createWindows()
         = [this](const TIdList &ids) { m_brTools->openURLsInCrkDefaultBrowser(m_dm, ids, appOptions()); };
     connect(m_brTools, &TBrTools::bookmarksOpened, main, [main] { main->updateAll(smKeep); });
     QCoreApplication::processEvents();
-    // [later: tag properties TfrmKWprops]
     // [later: preferences TfrmPreferences]
     m_import = new TfrmImport(m_data, this);
     QCoreApplication::processEvents();
@@ -291,9 +291,10 @@ void TfrmApp::createWindows()
     QCoreApplication::processEvents();
     m_wait4Br = new TfrmWait4Br(*m_brTools, this);
     QCoreApplication::processEvents();
-    // [later: tag set properties TfrmTSprops]
     // [later: bookmarklets TfrmBMlets]
-    // [later: select tags TfrmSelectTags]
+    // The tag dialog, the tag set dialog and the select-tags dialog.
+    TagDialogs::create(m_dm, this);
+    QCoreApplication::processEvents();
     getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
 }
 

@@ -157,6 +157,7 @@ TfrmMain::TfrmMain(TDM &dm, TAppData &appData, TfrmApp *app)
     buildToolBars();
     buildMenus();
     buildTakeOver();
+    connectTagCommands();
     resize(900, 600);
     loadSettings();
     qApp->installEventFilter(this);

@@ -267,6 +267,10 @@ public:
     TframeTags *filterFrame(TagsFrameMode mode) const override;
     void deleteTag(TId tag) override;
     QFont hostFont() const override;
+    // Tag dialog and the tags frames' menus (crkMain_tags.cpp).
+    bool hasSelectedBMs() const override;
+    void callKWprops() override;
+    void connectTagCommands();
     // The available lists of the frames of the shown tab, refilled.
     void updateActiveFramessAvailTags();
 

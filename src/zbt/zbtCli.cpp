@@ -6,6 +6,7 @@
 #include "base/zbtOptions.h"
 #include "importexport/zbtExport.h"
 #include "store/crkDB.h"
+#include "tagsui/zbtTagNames.h"
 #include "zbt/zbtCli_browser.h"
 #include "zbt/zbtCli_import.h"
 
@@ -70,6 +71,8 @@ void usage(FILE *err)
         "       zbt [--cancel] take FILE --url URL [--title T] [--comment C] [--tags TAGS]\n"
         "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
         "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n"
+        "       zbt [--cancel] sets FILE [--assign]\n"
+        "       zbt [--cancel] tag-rename FILE OLD NEW\n"
         "       zbt browsers [-ini SETTINGS] [--defs PATH]\n"
         "       zbt current-page [-ini SETTINGS]\n"
         "       zbt open FILE [filter options of list] [--url URL]... [-ini SETTINGS] [--slot N] [--kind 1|2|3]\n",
@@ -487,6 +490,82 @@ int runTake(const QStringList &args, FILE *out, FILE *err)
     return 0;
 }
 
+// The saved filter sets (or assign sets) in file order: name, tab, the set as the menus describe it.
+int runSets(const QStringList &args, FILE *out, FILE *err)
+{
+    QString file;
+    bool assign = false;
+    for (const QString &a : args) {
+        if (a == u"--assign"_s && !assign) {
+            assign = true;
+        } else if (!a.startsWith(u"--"_s) && file.isEmpty()) {
+            file = a;
+        } else {
+            usage(err);
+            return 2;
+        }
+    }
+    if (file.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    // The current filter is not among the saved sets; deleted sets are not shown anywhere.
+    for (const TtagZset &s : std::as_const(assign ? dm.savedAssignSets : dm.savedFilterSets)) {
+        if (s.kind == TZSKind::Deleted)
+            continue;
+        const QByteArray line = s.name.toUtf8() + '\t' + dm.buildTZSstring(s).toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    }
+    return 0;
+}
+
+// Renames a tag with the tag dialog's rules; a refusal leaves the file untouched.
+int runTagRename(const QStringList &args, FILE *err)
+{
+    if (args.size() != 3 || args[0].startsWith(u"--"_s)) {
+        usage(err);
+        return 2;
+    }
+    const QString &file = args[0];
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    const TId tag = findTagIgnoringCase(dm, args[1]);
+    if (tag == kNoId) {
+        std::fprintf(err, "zbt: unknown tag: %s\n", qUtf8Printable(args[1]));
+        return 1;
+    }
+    const QString newName = args[2].trimmed();
+    switch (renameTag(dm, tag, newName)) {
+    case TTagNameCheck::Ok:
+        break;
+    case TTagNameCheck::TooShort:
+        std::fprintf(
+            err, "zbt: a tag name needs at least %d characters: \"%s\"\n", kTagNameMin, qUtf8Printable(newName));
+        return 1;
+    case TTagNameCheck::TooLong:
+        std::fprintf(err, "zbt: a tag name has at most %d characters: \"%s\"\n", kTagNameMax, qUtf8Printable(newName));
+        return 1;
+    case TTagNameCheck::Taken:
+        std::fprintf(err, "zbt: another tag is named \"%s\"\n", qUtf8Printable(newName));
+        return 1;
+    case TTagNameCheck::RecycleBin:
+        std::fputs("zbt: the recycle-bin tag cannot be renamed, nor can a tag take its name\n", err);
+        return 1;
+    }
+    TAppData data(dm);
+    writeOption(u"LastLoadedFile"_s, QFileInfo(file).absoluteFilePath());
+    data.saveEnabled = true;
+    if (!data.SaveData(saveNormal)) {
+        std::fprintf(err, "zbt: %s: could not save\n", qUtf8Printable(file));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int zbtFilteredBookmarks(const QStringList &listArgs, TDM &dm, TIdList &ids, FILE *err, QString *file)
@@ -544,6 +623,10 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
         return runTag(args, err);
     if (cmd == u"take"_s)
         return runTake(args, out, err);
+    if (cmd == u"sets"_s)
+        return runSets(args, out, err);
+    if (cmd == u"tag-rename"_s)
+        return runTagRename(args, err);
     if (cmd == u"browsers"_s || cmd == u"current-page"_s || cmd == u"open"_s)
         return zbtBrowserCommand(cmd, args, out, err);
     if (cmd == u"resave"_s && args.size() == 2) {

@@ -1,6 +1,7 @@
 // The command-line tool, run as users run it.
 #include "zbtTestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,21 @@ const QByteArray kFile
       "<bookmark href=\"http://1/\"><tag>1</tag></bookmark><bookmark "
       "href=\"http://2/\"><tag>1</tag><tag>2</tag></bookmark>"
       "<bookmark href=\"http://3/\"><tag>9</tag></bookmark></bookmarks></zorbithBookmarks>";
+
+// Saved sets of several shapes, a non-ASCII tag and the recycle-bin tag.
+const QByteArray kSetsFile
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><zorbithBookmarks><header><title>Zorbith data file</title>"
+      "<filterSet title=\"activeFilterset\"><tag>1</tag></filterSet>"
+      "<filterSet title=\"Work &amp; play\"><tag>2</tag><tag>1</tag></filterSet>"
+      "<filterSet title=\"mixed\"><tag AON=\"NOT\">3</tag><SetItem AON=\"OR\"><tag>1</tag><tag>2</tag></SetItem>"
+      "</filterSet><assignSet title=\" spaced \"><tag>1</tag><tag>3</tag></assignSet></header><tags>"
+      "<tag id=\"1\"><title>Alpha</title></tag><tag id=\"2\"><title>beta</title></tag>"
+      "<tag id=\"3\"><title>\xc3\x84rger</title></tag>"
+      "<tag id=\"4\"><title>Recycle Bin</title><isRecBinTag>True</isRecBinTag></tag></tags><bookmarks>"
+      "<bookmark href=\"http://1/\"><tag>1</tag><tag>2</tag></bookmark>"
+      "<bookmark href=\"http://2/\"><tag>3</tag></bookmark>"
+      "<bookmark href=\"http://3/\"><tag>1</tag></bookmark>"
+      "<bookmark href=\"http://4/\"><tag>4</tag><tag>2</tag></bookmark></bookmarks></zorbithBookmarks>";
 } // namespace
 
 class tst_zbtCli : public QObject
@@ -157,6 +173,82 @@ private Q_SLOTS:
         QVERIFY(dm.xmlLoadData(true, f, kNoId).ok());
         QCOMPARE(dm.BM(dm.locateURL(u"http://s.example/"_s)).comment, u"notes\r\n\r\nmore"_s);
         QCOMPARE(zbt({u"info"_s, f}).out.split(u'\n').first(), u"bookmarks: 2"_s);
+    }
+
+    void sets()
+    {
+        const QString f = m_dir.filePath(u"sets.xzbt"_s);
+        QVERIFY(writeWholeFile(f, kSetsFile));
+        Run r = zbt({u"sets"_s, f});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"Work & play\tAlpha + beta\nmixed\t(Alpha OR beta) + NOT \u00c4rger\n"_s);
+        r = zbt({u"sets"_s, f, u"--assign"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u" spaced \tAlpha + \u00c4rger\n"_s);
+        // No saved sets: nothing at all.
+        const QString none = m_dir.filePath(u"none.xzbt"_s);
+        QVERIFY(writeWholeFile(none, kFile));
+        r = zbt({u"sets"_s, none, u"--assign"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"a\ta\n"_s);
+        QVERIFY(writeWholeFile(none, QByteArray(kFile).replace("<assignSet title=\"a\"><tag>1</tag></assignSet>", "")));
+        r = zbt({u"sets"_s, none, u"--assign"_s});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(zbt({u"sets"_s}).code, 2);
+        QCOMPARE(zbt({u"sets"_s, f, u"--bogus"_s}).code, 2);
+    }
+
+    void tagRename_data()
+    {
+        QTest::addColumn<QString>("oldName");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("unknown tag") << u"gamma"_s << u"Gamma"_s << QString();
+        QTest::newRow("one letter after trimming") << u"alpha"_s << u"  b "_s << QString();
+        QTest::newRow("41 letters") << u"alpha"_s << QString(41, u'x') << QString();
+        QTest::newRow("40 letters of two bytes") << u"alpha"_s << QString(40, u'\u00e4') << QString(40, u'\u00e4');
+        QTest::newRow("41 letters of two bytes") << u"alpha"_s << QString(41, u'\u00e4') << QString();
+        QTest::newRow("another tag, other case") << u"alpha"_s << u"BETA"_s << QString();
+        QTest::newRow("own name, other case") << u"alpha"_s << u"ALPHA"_s << u"ALPHA"_s;
+        QTest::newRow("non-ASCII old name, any case") << u"\u00e4RGER"_s << u"Anger"_s << u"Anger"_s;
+        QTest::newRow("recycle bin as old") << u"recycle bin"_s << u"Trash"_s << QString();
+        QTest::newRow("recycle bin as new") << u"beta"_s << u"RECYCLE BIN"_s << QString();
+        QTest::newRow("trimmed new name") << u"beta"_s << u"  Gamma  "_s << u"Gamma"_s;
+    }
+
+    void tagRename()
+    {
+        QFETCH(QString, oldName);
+        QFETCH(QString, newName);
+        QFETCH(QString, stored);
+        const QString f = m_dir.filePath(u"rename.xzbt"_s);
+        QVERIFY(writeWholeFile(f, kSetsFile));
+        const QByteArray before = kSetsFile;
+        const QString countBefore = zbt({u"list"_s, f, u"--count"_s}).out;
+        const Run r = zbt({u"tag-rename"_s, f, oldName, newName});
+        if (stored.isEmpty()) {
+            QCOMPARE(r.code, 1);
+            QVERIFY(r.err.startsWith(u"zbt: "_s));
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+            return;
+        }
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(readWholeFile(f).contains(u"<title>"_s + stored + u"</title>"_s));
+        // Assignments, saved sets and the current filter keep the tag under its new name.
+        QCOMPARE(zbt({u"list"_s, f, u"--count"_s}).out, countBefore);
+        const Run tags = zbt({u"tags"_s, f});
+        QVERIFY2(tags.out.contains(stored + u"\t"_s), qPrintable(tags.out));
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, stored, u"--count"_s}).out,
+            zbt({u"list"_s, m_dir.filePath(u"rename.BackupOnSave1.xzbt"_s), u"--and"_s, oldName, u"--count"_s}).out);
+        const QString sets = zbt({u"sets"_s, f}).out + zbt({u"sets"_s, f, u"--assign"_s}).out;
+        const QString plainOld = oldName == u"alpha"_s ? u"Alpha"_s
+            : oldName == u"beta"_s                     ? u"beta"_s
+                                                       : u"\u00c4rger"_s;
+        QVERIFY2(sets.contains(stored) && !sets.contains(plainOld), qPrintable(sets));
     }
 
     void errors_data()
