@@ -75,7 +75,7 @@ void TfrmSelectTags::placeDialog()
     if (const auto p = readPlacement(settingsStore(), kPropsSection); p && p->height > 0)
         size.setHeight(p->height);
     const int rightPanel
-        = propsRightPanelWidth > 0 ? propsRightPanelWidth : readWindowInt(kPropsSection, u"Pnl_RechtsWidth"_s, 0);
+        = propsRightPanelWidth > 0 ? propsRightPanelWidth : readWindowInt(kPropsSection, u"Pnl_Rechts_Width"_s, 0);
     const int width = std::max(propsButtonPanelWidth, rightPanel > 0 ? rightPanel + 8 : 0);
     if (width > 0)
         size.setWidth(width);
