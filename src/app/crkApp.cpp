@@ -275,6 +275,7 @@ void TfrmApp::createWindows()
     auto *main = new TfrmMain(m_dm, m_data, this);
     m_main = main;
     main->takeOverHint = this;
+    main->browserLinks = this;
     QCoreApplication::processEvents();
     main->frmBMprops();
     // The list's Open command: the user's default browser rule (in a tab of a configured browser, or the
@@ -498,6 +499,34 @@ int TfrmApp::pzbtAktionen(const QString &command)
 TfrmMain *TfrmApp::mainForm() const
 {
     return qobject_cast<TfrmMain *>(m_main.data());
+}
+
+namespace {
+void copyBrowserSlot(const TBrowserData &b, TLinkSlot &link)
+{
+    link.active = b.active;
+    link.currentURL = b.currentURL;
+    link.currentTitle = b.currentTitle;
+    link.comment.clear();
+}
+} // namespace
+
+void TfrmApp::readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots)
+{
+    if (!m_brTools)
+        return;
+    m_brTools->readURLsFromBrowsers();
+    for (size_t slot = 1; slot <= 5; ++slot)
+        copyBrowserSlot(m_brTools->brData[slot], slots[slot]);
+}
+
+bool TfrmApp::readURLFromBrowser(int slot, TLinkSlot &link)
+{
+    if (!m_brTools || slot < 1 || slot > 5)
+        return false;
+    const bool found = m_brTools->readURLFromBrowser(slot);
+    copyBrowserSlot(m_brTools->brData[size_t(slot)], link);
+    return found && !link.currentURL.isEmpty();
 }
 
 void TfrmApp::showTakeOverSuccessHint(const QString &text)

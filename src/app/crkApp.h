@@ -35,7 +35,7 @@ struct TAppEnvironment
     bool showSplash = true;
 };
 
-class TfrmApp : public QWidget, public ITakeOverHint
+class TfrmApp : public QWidget, public ITakeOverHint, public IBrowserLinks
 {
     Q_OBJECT
 public:
@@ -107,6 +107,9 @@ public:
 
     // The hint after a silent take-over: a tray message while the main window is hidden.
     void showTakeOverSuccessHint(const QString &text) override;
+    // The take-over menus' browser entries: the pages the configured browsers show.
+    void readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots) override;
+    bool readURLFromBrowser(int slot, TLinkSlot &link) override;
     TfrmMain *mainForm() const;
 
     // Called by the platform when the application loses the focus.
