@@ -324,8 +324,10 @@ void TfrmApp::createBrowserTools()
     m_brTools = new TBrTools(m_platform.browserOs, this);
     m_brTools->paths = m_data.paths;
     m_brIcons = std::make_unique<TBrowserIcons>();
-    // The program folder's file; a build or test run from elsewhere finds the one beside the executable.
-    QString defs = TBrTools::definitionsPath(m_data.paths.programFolder);
+    // The program folder's file, else the installed one; a build or test run from elsewhere finds the one beside
+    // the executable.
+    const RealFileSystem fs;
+    QString defs = appResources().find(u"zbtBrowsers.ini"_s, fs).path;
     const QString besideExe = TBrTools::definitionsPath(QCoreApplication::applicationDirPath());
     if (!QFileInfo(defs).isFile() && QFileInfo(besideExe).isFile())
         defs = besideExe;

@@ -1,6 +1,7 @@
 #include "zbt/zbtCli_browser.h"
 
 #include "app/crkAppData.h"
+#include "app/zbtResources.h"
 #include "base/zbtIniFile.h"
 #include "base/zbtOptions.h"
 #include "base/zbtPaths.h"
@@ -79,8 +80,11 @@ void loadSetup(Setup &s)
     s.opts.restore(s.ini);
     if (!s.defsGiven) {
         const QString stored = expandAppPath(s.paths, s.opts.textValue(u"BrowsersIni"_s));
-        s.defsPath = !stored.isEmpty() && QFileInfo(stored).isFile() ? stored
-                                                                     : TBrTools::definitionsPath(s.paths.programFolder);
+        // Beside the program (build or portable tree), else in the installed data folder.
+        const TResourcePlaces places {s.paths.programFolder, installedShareFolder(s.paths.programFolder)};
+        s.defsPath = !stored.isEmpty() && QFileInfo(stored).isFile()
+            ? stored
+            : findResource(places, u"zbtBrowsers.ini"_s, RealFileSystem()).path;
     }
 }
 

@@ -45,10 +45,10 @@ out=$(env -i HOME="$tmp/home" PATH=/usr/bin:/bin "$prefix/bin/zorbith" --version
 [ "$out" = "Zorbith $version" ] || fail "zorbith --version printed '$out'"
 [ -z "$(ls -A "$tmp/home")" ] || fail "--version wrote into the home folder: $(ls -A "$tmp/home")"
 # With the browser definitions delivered, the installed zbt reads them from the share folder.
-if [ -e "$prefix/share/zorbith/zbtBrowsers.ini" ] && "$prefix/bin/zbt" browsers >/dev/null 2>&1; then
-    types=$(env -i HOME="$tmp/home" PATH=/usr/bin:/bin "$prefix/bin/zbt" browsers)
-    first=$(grep -m1 -o '^\[[^]]*\]' "$prefix/share/zorbith/zbtBrowsers.ini" | grep -v GeneralInfo | head -1 | tr -d '[]' || true)
-    [ -z "$first" ] || grep -q "$first" <<<"$types" || fail "zbt browsers does not list $first"
+if [ -e "$prefix/share/zorbith/zbtBrowsers.ini" ] && "$prefix/bin/zbt" 2>&1 | grep -q 'zbt.* browsers'; then
+    types=$(env -i HOME="$tmp/home" PATH=/usr/bin:/bin "$prefix/bin/zbt" browsers) || fail "zbt browsers: $types"
+    first=$(grep -o '^\[[^]]*\]' "$prefix/share/zorbith/zbtBrowsers.ini" | tr -d '[]' | grep -vx GeneralInfo | head -1)
+    grep -qF "$first" <<<"$types" || fail "zbt browsers does not list $first: $types"
 fi
 cd - >/dev/null
 
