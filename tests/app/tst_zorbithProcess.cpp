@@ -203,5 +203,54 @@ void tst_zorbithProcess::secondUserCannotConnect()
 #endif
 }
 
+void tst_zorbithProcess::dataFileChangedElsewhereOrDeleted()
+{
+    // The program runs on the file; "zbt tag" adds a tag to it from outside; SIGTERM saves as Exit does: the tag
+    // stays in the file and the other version is kept beside it.
+    QString log;
+    std::unique_ptr<QProcess> a(startZorbith({u"-ini"_s, m_ini}));
+    QVERIFY2(waitForLog(a.get(), log, u"started"_s), qPrintable(log));
+    QProcess zbt;
+    zbt.start(QStringLiteral(ZBT_BIN),
+        {u"tag"_s, m_data, u"--add"_s, u"outside"_s, u"--url"_s, u"https://one.example"_s, u"--create"_s});
+    QVERIFY(zbt.waitForFinished(30000));
+    QCOMPARE(zbt.exitCode(), 0);
+    QFile theirsFile(m_data);
+    QVERIFY(theirsFile.open(QIODevice::ReadOnly));
+    const QByteArray theirs = theirsFile.readAll();
+    theirsFile.close();
+    ::kill(pid_t(a->processId()), SIGTERM);
+    QVERIFY(a->waitForFinished(15000));
+    log += QString::fromUtf8(a->readAllStandardError());
+    QCOMPARE(a->exitCode(), 0);
+    TDM dm;
+    QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
+    QCOMPARE(dm.countActiveBMs(), 2);
+    const TId one = dm.locateURL(u"https://one.example"_s);
+    QVERIFY(one != kNoId);
+    QStringList tags;
+    for (TId t : dm.getKWsOfKS(dm.BM(one).keysetID))
+        tags << dm.KW(t).title;
+    QVERIFY2(tags.contains(u"outside"_s), qPrintable(log));
+    const QStringList copies = QDir(m_dir.filePath(u"data"_s)).entryList({u"bookmarks.External-*.xzbt"_s}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QFile copy(m_dir.filePath(u"data/"_s) + copies.at(0));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), theirs);
+    QVERIFY2(log.contains(copies.at(0)), qPrintable(log)); // the log names what happened
+
+    // Deleted while the program runs: Exit writes it again.
+    log.clear();
+    std::unique_ptr<QProcess> b(startZorbith({u"-ini"_s, m_ini}));
+    QVERIFY2(waitForLog(b.get(), log, u"started"_s), qPrintable(log));
+    QVERIFY(QFile::remove(m_data));
+    ::kill(pid_t(b->processId()), SIGTERM);
+    QVERIFY(b->waitForFinished(15000));
+    QCOMPARE(b->exitCode(), 0);
+    TDM again;
+    QVERIFY(again.xmlLoadData(true, m_data, 0).ok());
+    QCOMPARE(again.countActiveBMs(), 2);
+}
+
 QTEST_GUILESS_MAIN(tst_zorbithProcess)
 #include "tst_zorbithProcess.moc"
