@@ -284,9 +284,15 @@ bool readSourceFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QSt
         *error = getText1(u"txtImportTooLarge"_s, QString::number(maxBytes / (1024 * 1024)));
         return false;
     }
-    // Read no more than the cap even when the file grows meanwhile (or reports no size).
-    bytes = f.read(maxBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
+    // Read no more than the cap even when the file grows meanwhile (or reports no size), in pieces: a read of
+    // the cap's size at once would reserve the whole cap for every small file.
+    bytes.clear();
+    bytes.reserve(qsizetype(std::min(f.size(), maxBytes)));
+    char piece[64 * 1024];
+    qint64 n = 0;
+    while (bytes.size() <= maxBytes && (n = f.read(piece, sizeof piece)) > 0)
+        bytes.append(piece, qsizetype(n));
+    if (n < 0 || f.error() != QFileDevice::NoError) {
         *error = f.errorString();
         bytes.clear();
         return false;
