@@ -275,6 +275,7 @@ QString TImportNote::text() const
 
 bool readSourceFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *error)
 {
+    bytes.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = f.errorString();
@@ -286,7 +287,6 @@ bool readSourceFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QSt
     }
     // Read no more than the cap even when the file grows meanwhile (or reports no size), in pieces: a read of
     // the cap's size at once would reserve the whole cap for every small file.
-    bytes.clear();
     bytes.reserve(qsizetype(std::min(f.size(), maxBytes)));
     char piece[64 * 1024];
     qint64 n = 0;
