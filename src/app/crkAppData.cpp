@@ -403,6 +403,8 @@ bool TAppData::rotateBackups(const QString &suffix)
         for (int k = n - 1; k >= 1; --k)
             ok = replaceFile(backupName(dataFile, suffix, k), backupName(dataFile, suffix, k + 1)) && ok;
     }
+    if (!ok)
+        return false; // backup 1 was not moved on: replacing it now would lose its state
     if (suffix.compare(u".BackupOnImport"_s, Qt::CaseInsensitive) != 0 && QFileInfo::exists(dataFile)) {
         // The data file stays where it is until the new one replaces it; backup 1 is a link or copy of it.
         QString why;

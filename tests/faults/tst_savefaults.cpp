@@ -140,9 +140,12 @@ void tst_savefaults::renameFails()
     QVERIFY2(m_msgs->shown.last().text.contains(message), qPrintable(m_msgs->shown.last().text));
     QVERIFY(m_app->dataModified());
     checkOldDataKept(old);
-    // Backup 1 holds a complete earlier state.
-    const QByteArray backup = fileBytes(TAppData::backupName(dataPath(), u".BackupOnSave"_s, 1));
-    QVERIFY(backup == oldBackup || backup == old);
+    // The earlier state of backup 1 is still there: as backup 1, or shifted to backup 2 when the new backup 1
+    // could not be made; a backup 1 that exists is complete.
+    const QByteArray backup1 = fileBytes(TAppData::backupName(dataPath(), u".BackupOnSave"_s, 1));
+    const QByteArray backup2 = fileBytes(TAppData::backupName(dataPath(), u".BackupOnSave"_s, 2));
+    QVERIFY(backup1 == oldBackup || backup2 == oldBackup);
+    QVERIFY(backup1.isEmpty() || backup1 == oldBackup || backup1 == old);
     // Once the file system works again the next save goes through.
     SafeFile::setRenameHook(nullptr);
     QVERIFY(m_app->SaveData(saveNormal));
