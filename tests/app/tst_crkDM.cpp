@@ -73,7 +73,7 @@ void tst_crkDM::sourceTableComplete()
     const ToldDM &dm = ToldDM::instance();
     // The 152 source keys plus the texts added with the import dialog and readers, the main window, taking over,
     // the browsers, the pzbt: handler registration, the data file life cycle and the tag dialogs and menus.
-    QCOMPARE(dm.sourceCount(), 200);
+    QCOMPARE(dm.sourceCount(), 257);
     const QStringList quotedElsewhere {u"msgDateiNotFound"_s, u"qHeaderNotCrkTryAnyway"_s, u"msgMoreThan1000Tags"_s,
         u"msgUnknownKWanBMinXML"_s, u"msgTagMissingForTagSet"_s, u"msgInvalidTag"_s, u"qUseSettingsFromCrk"_s,
         u"qAutoSaveFileIsYounger"_s, u"qFileNotFoundButAutoSaveFile"_s, u"MsgDateiNotFoundEmptyLists"_s,

@@ -237,6 +237,12 @@ void tst_zorbithProcess::dataFileChangedElsewhereOrDeleted()
     // The program runs on the file; "zbt tag" adds a tag to it from outside; SIGTERM saves as Exit does: the tag
     // stays in the file and the other version is kept beside it.
     QString log;
+    int before = 0;
+    {
+        TDM start;
+        QVERIFY(start.xmlLoadData(true, m_data, 0).ok());
+        before = start.countActiveBMs(); // earlier tests of this run may have added bookmarks
+    }
     std::unique_ptr<QProcess> a(startZorbith({u"-ini"_s, m_ini}));
     QVERIFY2(waitForLog(a.get(), log, u"started"_s), qPrintable(log));
     QProcess zbt;
@@ -254,7 +260,7 @@ void tst_zorbithProcess::dataFileChangedElsewhereOrDeleted()
     QCOMPARE(a->exitCode(), 0);
     TDM dm;
     QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
-    QCOMPARE(dm.countActiveBMs(), 2);
+    QCOMPARE(dm.countActiveBMs(), before);
     const TId one = dm.locateURL(u"https://one.example"_s);
     QVERIFY(one != kNoId);
     QStringList tags;
@@ -278,7 +284,7 @@ void tst_zorbithProcess::dataFileChangedElsewhereOrDeleted()
     QCOMPARE(b->exitCode(), 0);
     TDM again;
     QVERIFY(again.xmlLoadData(true, m_data, 0).ok());
-    QCOMPARE(again.countActiveBMs(), 2);
+    QCOMPARE(again.countActiveBMs(), before);
 }
 
 QTEST_GUILESS_MAIN(tst_zorbithProcess)
