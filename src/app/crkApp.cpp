@@ -6,21 +6,34 @@
 #include "app/crkTools.h"
 #include "app/crkTools_legacy.h"
 #include "app/crkTools_localize.h"
+#include "app/crkTools_menus.h"
+#include "app/zbtHelp.h"
+#include "app/zbtResources.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "base/zbtProtocol.h"
+#include "base/zbtSafeFile.h"
 #include "bookmarklets/zbtBMlets.h"
+#include "browser/crkBrIcons.h"
+#include "browser/crkBrTools.h"
+#include "browser/crkBrwDet.h"
+#include "browser/crkWait4Br.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
-#include "platform/zbtDesktop.h"
+#include "platform/zbtAutostart.h"
 #include "platform/zbtPlatform.h"
+#include "platform/zbtSchemeHandler.h"
 #include "platform/zbtTray.h"
 #include "prefs/crkPrefs.h"
 #include "prefs/zbtPrefsCore.h"
+#include "tagsui/zbtSelectTags.h"
+#include "tagsui/zbtTagDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -28,10 +41,14 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSessionManager>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -89,7 +106,9 @@ bool TfrmApp::FormCreate()
     // Single instance: a second process hands its parameters over and ends, touching no file.
     if (m_platform.instance && !m_platform.instance->becomePrimary()) {
         const bool handed = m_platform.instance->sendToPrimary(m_env.params);
-        if (!handed)
+        if (!m_platform.instance->problem().isEmpty())
+            showText1(u"msgSingleInstanceUnsafe"_s, m_platform.instance->problem());
+        else if (!handed)
             qWarning("Zorbith is running but did not take the parameters");
         m_exitCode = handed ? 0 : 1;
         return false;
@@ -111,7 +130,16 @@ bool TfrmApp::FormCreate()
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationInactive)
             applicationDeactivated();
+        else if (s == Qt::ApplicationActive && m_startupDone && !m_closing && m_data.commandsAccepted)
+            m_data.applicationActivated();
     });
+    // A data file changed elsewhere and taken in: the status bar says so and the list shows the new state.
+    m_data.onNotice = [this](const QString &text) {
+        if (auto *main = qobject_cast<TfrmMain *>(m_main.data())) {
+            main->statusBar()->showMessage(text, 15000);
+            main->UpdateAll(smKeep);
+        }
+    };
     QCoreApplication::processEvents();
     if (m_terminating)
         return false;
@@ -127,6 +155,12 @@ bool TfrmApp::FormCreate()
         m_env.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_env.programFolder);
     m_data.paths.appDataFolder
         = m_env.appDataFolder.isEmpty() ? platformAppDataFolder() : withTrailingSeparator(m_env.appDataFolder);
+    // Delivered files: beside the binary first, then the installed data folder.
+    appResources().setPlaces({m_data.paths.programFolder, installedShareFolder(m_data.paths.programFolder)});
+    {
+        RealFileSystem fs;
+        m_dm.templatePath = appResources().find(u"zbtTemplate"_s, fs).path; // optional: no message when missing
+    }
 
     // 4. The settings file.
     RealFileSystem fs;
@@ -144,8 +178,9 @@ bool TfrmApp::FormCreate()
     deriveSettings();
 
     // 7. [later: the tools module (menu builders, legacy reader) is created here.]
-    //    [later: the browser tools are created here; the browser definitions file is read and the browser
-    //    table filled from the options.] Pending messages are processed after each.
+    //    The browser tools; pending messages are processed after each.
+    QCoreApplication::processEvents();
+    createBrowserTools();
     QCoreApplication::processEvents();
 
     // 8. Splash.
@@ -180,8 +215,7 @@ bool TfrmApp::FormCreate()
     if (m_terminating)
         return false;
 
-    // 17. [later: migration of the browser settings of older option versions (reads OptionsVersion,
-    //     backs the settings file up as settingsPath + ".backupOnVersion2").]
+    // 17. The browser settings of older option versions were converted before the slots were built (step 7).
     writeOption(u"OptionsVersion"_s, 2);
     m_startupDone = true;
     qCInfo(lcApp, "started; settings %s; data %s", qUtf8Printable(settingsStore().path()),
@@ -254,41 +288,109 @@ void TfrmApp::createWindows()
     connect(m_access, &TfrmAccess::preferencesRequested, this, [this] { showPreferences(); });
     connect(m_access, &TfrmAccess::helpRequested, this, [this] { showHelp(); });
     connect(m_access, &TfrmAccess::exitRequested, this, [this] { Ende(); });
+    connect(m_access, &TfrmAccess::menuAboutToShow, this, [this](QMenu *menu) { buildAccessMenu(menu); });
+    connect(m_access, &TfrmAccess::dropped, this, [this](const QMimeData *mime) {
+        if (TfrmMain *main = mainForm())
+            main->takeOverDropped(mime);
+    });
     if (m_platform.tray) {
         // The triangle's menu is the icon's menu from now on.
         m_platform.tray->deactivate();
         m_platform.tray->activate(u"Zorbith"_s, m_access->PpMn_AccTr);
     }
     QCoreApplication::processEvents();
-    m_main = new TfrmMain(m_dm, m_data, this);
+    auto *main = new TfrmMain(m_dm, m_data, this);
+    m_main = main;
+    main->takeOverHint = this;
+    main->browserLinks = this;
     QCoreApplication::processEvents();
-    // [later: bookmark properties TfrmBMprops]
+    main->frmBMprops();
+    // The list's Open command: the user's default browser rule (in a tab of a configured browser, or the
+    // system's default browser); visits count only for what was handed over.
+    main->onOpenBookmarks
+        = [this](const TIdList &ids) { m_brTools->openURLsInCrkDefaultBrowser(m_dm, ids, appOptions()); };
+    connect(m_brTools, &TBrTools::bookmarksOpened, main, [main] { main->updateAll(smKeep); });
+    QCoreApplication::processEvents();
     // [later: tag properties TfrmKWprops]
     m_prefs = new TfrmPreferences(this);
     m_prefs->setWindowFlag(Qt::Window);
     connect(m_prefs, &TfrmPreferences::helpRequested, this, [this] { showHelp(); });
-    connect(m_prefs, &TfrmPreferences::optionsApplied, this, [this] {
-        deriveSettings();
-        if (auto *main = qobject_cast<TfrmMain *>(m_main.data()))
-            main->showHideToolButtons();
-        showHideAccessTriangle();
+    connect(m_prefs, &TfrmPreferences::optionsApplied, this, [this] { preferencesApplied(); });
+    connect(m_prefs, &TfrmPreferences::detailsRequested, this, [this](int slot) {
+        // The details dialog edits the slot as the page shows it; OK writes it back there.
+        if (!m_brDetails)
+            return;
+        TBrowserSlotPage page = m_prefs->slotPage(slot);
+        m_brDetails->setSlot(slot, m_prefs->slotType(slot), page);
+        if (execModal(m_brDetails) == QDialog::Accepted) {
+            m_brDetails->ApplyChanges(page);
+            m_prefs->setSlotPage(slot, page);
+        }
     });
     QCoreApplication::processEvents();
     m_import = new TfrmImport(m_data, this);
     QCoreApplication::processEvents();
-    // [later: browser details TfrmBrowserDetails]
-    // [later: wait-for-browser TfrmWait4Br]
-    // [later: tag set properties TfrmTSprops]
+    m_brDetails = new TfrmBrowserDetails(m_brTools->defs, m_data.paths, this);
+    connect(m_brDetails, &TfrmBrowserDetails::helpRequested, this, [this](int c) { showHelp(c); });
+    QCoreApplication::processEvents();
+    m_wait4Br = new TfrmWait4Br(*m_brTools, this);
+    QCoreApplication::processEvents();
     m_bmlets = new TfrmBMlets(this);
     m_bmlets->setWindowFlag(Qt::Window);
+    m_bmlets->tagChooser = this;
     connect(m_bmlets, &TfrmBMlets::helpRequested, this, [this] { showHelp(70); });
-    connect(m_bmlets, &TfrmBMlets::openPageRequested, this, [](const QString &page, int slot) {
-        Q_UNUSED(slot); // the configured browsers come with the browser tools
-        Desktop::openWithDefaultHandler(page);
+    connect(m_bmlets, &TfrmBMlets::openPageRequested, this, [this](const QString &page, int slot) {
+        const QString url = QUrl::fromLocalFile(page).toString();
+        if (slot == 0)
+            m_brTools->openURLinSysDefaultBrowser(url);
+        else
+            m_brTools->openURLinBrowser(url, slot, m_brTools->brData[size_t(slot)].dfltOpen, true);
     });
     QCoreApplication::processEvents();
-    // [later: select tags TfrmSelectTags]
-    // [later: browser icons]
+    // The tag dialog, the tag set dialog and the select-tags dialog.
+    TagDialogs::create(m_dm, this);
+    QCoreApplication::processEvents();
+    getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
+}
+TBrTools *TfrmApp::brTools() const
+{
+    return m_brTools;
+}
+
+const TBrowserIcons &TfrmApp::browserIcons() const
+{
+    return *m_brIcons;
+}
+
+TfrmWait4Br *TfrmApp::frmWait4Br() const
+{
+    return m_wait4Br;
+}
+
+TfrmBrowserDetails *TfrmApp::frmBrowserDetails() const
+{
+    return m_brDetails;
+}
+
+void TfrmApp::createBrowserTools()
+{
+    m_brTools = new TBrTools(m_platform.browserOs, this);
+    m_brTools->paths = m_data.paths;
+    m_brIcons = std::make_unique<TBrowserIcons>();
+    // The program folder's file, else the installed one; a build or test run from elsewhere finds the one beside
+    // the executable.
+    const RealFileSystem fs;
+    QString defs = appResources().find(u"zbtBrowsers.ini"_s, fs).path;
+    const QString besideExe = TBrTools::definitionsPath(QCoreApplication::applicationDirPath());
+    if (!QFileInfo(defs).isFile() && QFileInfo(besideExe).isFile())
+        defs = besideExe;
+    m_brTools->readBrowserIni(defs);
+    // Converted before the slots are built, so this very run uses the converted settings. A first run has
+    // nothing to convert.
+    if (!m_data.firstRun)
+        transferOldBrSettings(appOptions(), settingsStore().path(), [] { showText(u"msgTransferBrSettings"_s); });
+    m_brTools->arrayBrDataFromOpts(appOptions());
+    connect(m_brTools, &TBrTools::visitsChanged, this, [this] { m_data.visitsModified = true; });
 }
 
 TfrmImport *TfrmApp::frmImport() const
@@ -379,6 +481,12 @@ void TfrmApp::JvImg_MainImageClick()
 void TfrmApp::GlobalHotkey_DirectTakeOverHotKey()
 {
     qCInfo(lcApp, "hot key: take over from the active browser");
+    const int slot = m_brTools ? m_brTools->browserOfForegroundWindow() : -1;
+    if (slot >= 1 && slot <= kBrowserSlots) {
+        if (TfrmMain *main = mainForm())
+            main->BMfromBrowser(slot);
+        return;
+    }
     // No configured browser owns the foreground window.
     showMainAction();
     showText(u"msgShortcutBrNotRecognized"_s);
@@ -417,7 +525,7 @@ bool TfrmApp::firstStart()
     writeOption(u"DirectButtonsVisible"_s, false);
     TfrmFirstStart dlg(nullptr);
     localizeForm(&dlg);
-    dlg.onHelp = [this] { showHelp(); };
+    dlg.onHelp = [this] { showHelp(HelpContext::kFirstStart); };
     const int r = execModal(&dlg);
     if (m_terminating)
         return false;
@@ -428,6 +536,10 @@ bool TfrmApp::firstStart()
             return false;
     } else {
         firstTimeAktionen();
+        const bool registerHandler = dlg.ChkBx_RegisterPzbt->isChecked();
+        writeOption(u"RegisterPzbtHandler"_s, registerHandler);
+        if (registerHandler)
+            registerPzbtHandler(false);
     }
     m_data.commandsAccepted = true;
     return true;
@@ -436,6 +548,10 @@ bool TfrmApp::firstStart()
 void TfrmApp::firstTimeAktionen()
 {
     // [later: window sizes scaled by pixels per inch / 96.]
+    // The installed browsers fill the slots before the preferences dialog shows them.
+    m_brTools->Browserpaths2mtbl();
+    m_brTools->autoSetBrowsers(appOptions());
+    getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
     writeOption(u"OptionsVersion"_s, 2);
 }
 
@@ -468,13 +584,172 @@ void TfrmApp::showBMlets()
 {
     if (!m_bmlets)
         return;
-    const QString folder = m_data.paths.programFolder;
-    m_bmlets->templatePath = folder + kBMletsTemplateName;
-    m_bmlets->logoPath = folder + kBMletsLogoName;
-    if (m_bmlets->pageFolder.isEmpty())
-        m_bmlets->pageFolder = bmletsPageFolder(false);
-    m_bmlets->FormShow({}, readOptionInt(u"OpenInBrowser"_s, 0));
+    const RealFileSystem fs;
+    m_bmlets->templatePath = appResources().find(kBMletsTemplateName, fs).path;
+    m_bmlets->logoPath = appResources().find(kBMletsLogoName, fs).path;
+    // Each browser reads the page from a folder it can reach.
+    const QString defaultBrowser = QStandardPaths::findExecutable(u"x-www-browser"_s);
+    m_bmlets->pageFolder = bmletsPageFolder(isSandboxedBrowser(defaultBrowser));
+    QList<TBMletBrowser> browsers;
+    for (int slot = 1; slot <= kBrowserSlots; ++slot) {
+        const TBrowserData &b = m_brTools->brData[size_t(slot)];
+        if (b.active)
+            browsers.append({slot, b.nickname, bmletsPageFolder(isSandboxedBrowser(m_brTools->resolvedExe(slot)))});
+    }
+    m_bmlets->FormShow(browsers, readOptionInt(u"OpenInBrowser"_s, 0));
     execModal(m_bmlets);
+}
+
+std::optional<QStringList> TfrmApp::chooseTags(const QStringList &current, const QPoint &centre)
+{
+    TtagZset set;
+    for (const QString &name : current) {
+        const TId t = m_dm.arrayLocateKWinKWs(name);
+        if (t > 0) {
+            TfilterZeile row;
+            row.tags = {t};
+            set.rows.append(row);
+        }
+    }
+    if (!runSelectTags(m_dm, set, m_bmlets, centre))
+        return std::nullopt;
+    QStringList names;
+    for (const TfilterZeile &z : std::as_const(set.rows))
+        for (TId t : z.tags)
+            if (t > 0 && t < m_dm.countKWslots())
+                names << m_dm.KW(t).title;
+    return names;
+}
+
+void TfrmApp::buildAccessMenu(QMenu *menu)
+{
+    TfrmMain *main = mainForm();
+    if (!main)
+        return;
+    // 1. Take-over entries at the top; the sources found are the browsers with a page and the clipboard.
+    main->PpMn_TakeOverItems(menu, nullptr, 0, tmkNew);
+    int sources = 0;
+    for (int s = 1; s <= TfrmMain::kClipboardSlot; ++s)
+        if (!main->linkSlots[size_t(s)].currentURL.trimmed().isEmpty())
+            ++sources;
+    // 3. "Open in" entries right after the second separator.
+    const QList<QAction *> actions = menu->actions();
+    int at = int(actions.size());
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions.at(i)->objectName() == u"MnIt_Trenner2"_s)
+            at = i + 1;
+    PpMn_OpenInItems(menu, at, sources);
+}
+
+void TfrmApp::PpMn_OpenInItems(QMenu *menu, int insertIndex, int n)
+{
+    TfrmMain *main = mainForm();
+    if (!main || !m_brTools)
+        return;
+    const QString itemName = u"MnIt_"_s + menu->objectName() + u"OpenInBrowser"_s;
+    const QString groupName = u"MnGr_"_s + menu->objectName() + u"OpenInBrowser"_s;
+    // 1. The entries of the last opening go.
+    const QList<QAction *> old = menu->actions();
+    for (QAction *a : old) {
+        if (a->objectName().contains(itemName) || (a->menu() && a->menu()->objectName().contains(groupName))) {
+            menu->removeAction(a);
+            if (a->menu())
+                a->menu()->deleteLater();
+            else
+                a->deleteLater();
+        }
+    }
+    const auto &links = main->linkSlots;
+    auto hasPage = [&](int s) { return !links[size_t(s)].currentURL.trimmed().isEmpty(); };
+    auto isTarget = [&](int b) {
+        const TBrowserData &d = m_brTools->brData[size_t(b)];
+        return d.active && readOptionInt(browserOption(b, u"dfltOpen"_s), 0) != 0;
+    };
+    auto icon = [&](int b) {
+        const qint32 i = m_brTools->brData[size_t(b)].iconIndex;
+        return i >= 0 && i < m_brIcons->plain.size() ? m_brIcons->plain.at(i) : QIcon();
+    };
+    const QString openIn = getText(u"mnOpenInBrowserPrefix"_s);
+    QList<QAction *> created;
+    auto item = [&](QObject *parent, const QString &caption, const QString &name, int tag) {
+        auto *a = new QAction(caption, parent);
+        a->setObjectName(name);
+        a->setData(tag);
+        connect(a, &QAction::triggered, this, [this, tag] { open_In_(tag); });
+        return a;
+    };
+    if (n == 1) {
+        int s = 0;
+        for (int k = 1; k <= TfrmMain::kClipboardSlot && s == 0; ++k)
+            if (hasPage(k))
+                s = k;
+        for (int b = 1; b <= kBrowserSlots && s > 0; ++b) {
+            if (!isTarget(b) || hasPage(b))
+                continue;
+            QAction *a
+                = item(menu, openIn + m_brTools->brData[size_t(b)].nickname, itemName + QString::number(b), b + 10 * s);
+            a->setIcon(icon(b));
+            created << a;
+        }
+    } else {
+        for (int b = 1; b <= kBrowserSlots; ++b) {
+            if (!isTarget(b))
+                continue;
+            QList<int> from;
+            for (int s = 1; s <= TfrmMain::kClipboardSlot; ++s)
+                if (s != b && hasPage(s) && (s == TfrmMain::kClipboardSlot || m_brTools->brData[size_t(s)].active))
+                    from << s;
+            if (from.isEmpty())
+                continue;
+            const QString nick = m_brTools->brData[size_t(b)].nickname;
+            if (from.size() == 1) {
+                const int s = from.first();
+                QAction *a = item(menu, openIn + nick + u" : "_s + shortMenuCaption(links[size_t(s)].currentTitle),
+                    itemName + QString::number(b), b + 10 * s);
+                a->setIcon(icon(b));
+                created << a;
+                continue;
+            }
+            auto *sub = new QMenu(openIn + nick, menu);
+            sub->setObjectName(groupName + QString::number(b));
+            sub->setIcon(icon(b));
+            for (int s : std::as_const(from))
+                sub->addAction(item(sub, shortMenuCaption(links[size_t(s)].currentTitle),
+                    itemName + QString::number(b) + u"_"_s + QString::number(s), b + 10 * s));
+            created << sub->menuAction();
+        }
+    }
+    // 4. One after another from the insert index.
+    const QList<QAction *> now = menu->actions();
+    QAction *before = insertIndex >= 0 && insertIndex < now.size() ? now.at(insertIndex) : nullptr;
+    for (QAction *a : std::as_const(created))
+        menu->insertAction(before, a);
+}
+
+void TfrmApp::open_In_(int tag)
+{
+    const QString digits = QString::number(tag);
+    const int s = digits.left(1).toInt();
+    const int b = digits.right(1).toInt();
+    TfrmMain *main = mainForm();
+    if (s <= 0 || b <= 0 || b > kBrowserSlots || !main || !m_brTools)
+        return;
+    const QString url = main->linkSlots[size_t(s)].currentURL;
+    m_brTools->openURLinBrowser(url, b, m_brTools->brData[size_t(b)].dfltOpen, true);
+}
+
+void TfrmApp::preferencesApplied()
+{
+    // 7. The browser slots, the section-title icons, tool buttons and browser icons; 8. the triangle;
+    // 9. fonts and row height.
+    deriveSettings();
+    if (m_brTools) {
+        m_brTools->arrayBrDataFromOpts(appOptions());
+        getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
+    }
+    if (TfrmMain *main = mainForm())
+        main->showHideToolButtons();
+    showHideAccessTriangle();
 }
 
 TfrmPreferences *TfrmApp::frmPreferences() const
@@ -493,10 +768,20 @@ void TfrmApp::showPreferences()
     m_prefs->portableMode = m_data.paths.portableMode;
     m_prefs->settingsPath = settingsStore().path();
     m_prefs->listFont = m_listFont;
+    QStringList types;
+    if (m_brTools) {
+        m_brTools->Browserpaths2mtbl();
+        for (const BrowserDefinition &d : m_brTools->defs.rows())
+            types << d.BrowserTyp;
+        m_prefs->defs = &m_brTools->defs;
+    }
+    m_prefs->browserTypes = types;
     m_prefs->FormShow();
     if (execModal(m_prefs) == QDialog::Accepted) {
         m_prefs->ApplyChanges();
         saveOptionSet();
+    } else if (m_brTools) {
+        checkDefaultBrowser(appOptions(), m_data.paths);
     }
     registerHotKeys();
 }
@@ -529,24 +814,81 @@ void TfrmApp::JvAppInstances1CmdLineReceived(const QStringList &params)
             showMainAction();
         return;
     case TCmdLineAction::Kind::RunCommand:
+        qCInfo(lcApp, "command from a second start: %s", qUtf8Printable(a.command));
         pzbtAktionen(a.command);
         return;
-    case TCmdLineAction::Kind::DropAndShow:
-        // [later: when the bookmark properties dialog is visible and the main window is not, it comes to
-        // the front instead.]
-        showMainAction();
+    case TCmdLineAction::Kind::DropAndShow: {
+        qCInfo(lcApp, "command dropped: commands are not accepted now");
+        TfrmMain *main = mainForm();
+        if (main && main->propsDialogVisible() && !main->isVisible()) {
+            main->frmBMprops()->raise();
+            main->frmBMprops()->activateWindow();
+        } else {
+            showMainAction();
+        }
         return;
+    }
     }
 }
 
 int TfrmApp::pzbtAktionen(const QString &command)
 {
     TPzbtHandlers h;
-    // [later: the take-over command "to".] [later: the show-main command "sm" parses its
-    // attributes; the window is shown here.] [later: "sp" opens the AccessTriangle's pop-up menu.]
-    h.showMain = [this](const QString &) { showMainAction(); };
+    h.takeOver = [this](const QString &c) {
+        if (TfrmMain *main = mainForm())
+            main->takeOverCommand(c);
+    };
+    h.showMain = [this](const QString &c) {
+        if (TfrmMain *main = mainForm())
+            main->showMainCommand(c);
+    };
     h.accessPopup = [this] { GlobalHotkey_AccPopupHotKey(); };
     return ::pzbtAktionen(command, h);
+}
+
+TfrmMain *TfrmApp::mainForm() const
+{
+    return qobject_cast<TfrmMain *>(m_main.data());
+}
+
+namespace {
+void copyBrowserSlot(const TBrowserData &b, TLinkSlot &link)
+{
+    link.active = b.active;
+    link.currentURL = b.currentURL;
+    link.currentTitle = b.currentTitle;
+    link.comment.clear();
+}
+} // namespace
+
+void TfrmApp::readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots)
+{
+    if (!m_brTools)
+        return;
+    m_brTools->readURLsFromBrowsers();
+    for (size_t slot = 1; slot <= 5; ++slot)
+        copyBrowserSlot(m_brTools->brData[slot], slots[slot]);
+}
+
+bool TfrmApp::readURLFromBrowser(int slot, TLinkSlot &link)
+{
+    if (!m_brTools || slot < 1 || slot > 5)
+        return false;
+    const bool found = m_brTools->readURLFromBrowser(slot);
+    copyBrowserSlot(m_brTools->brData[size_t(slot)], link);
+    return found && !link.currentURL.isEmpty();
+}
+
+void TfrmApp::showTakeOverSuccessHint(const QString &text)
+{
+    qCInfo(lcApp, "take-over hint: %s", qUtf8Printable(QString(text).replace(u"\r\n"_s, u" "_s)));
+    if (m_main && m_main->isVisible())
+        return;
+    // Beside the AccessTriangle; without it, a message of the notification icon.
+    if (m_access && m_access->isVisible())
+        m_access->showTakeOverSuccessHint(QString(text).replace(u"\r\n"_s, u"\n"_s));
+    else if (m_platform.tray && m_platform.tray->isAvailable())
+        m_platform.tray->showMessage(u"Zorbith"_s, text);
 }
 
 void TfrmApp::showMainAction()
@@ -561,8 +903,11 @@ void TfrmApp::showMainAction()
 
 void TfrmApp::bringAppToFront()
 {
-    // First visible of: bookmark properties, bookmarklets, tag properties, preferences [later issues], main.
-    for (QWidget *w : {m_main.data()}) {
+    // First visible of: bookmark properties, bookmarklets, tag properties, preferences, main.
+    TfrmMain *main = mainForm();
+    QWidget *props = main && main->propsDialogVisible() ? main->frmBMprops() : nullptr;
+    for (QWidget *w :
+        {props, static_cast<QWidget *>(m_bmlets.data()), static_cast<QWidget *>(m_prefs.data()), m_main.data()}) {
         if (w && w->isVisible()) {
             w->raise();
             w->activateWindow();
@@ -578,16 +923,53 @@ void TfrmApp::FocusAbgebenIfOnlyAccTr()
 
 void TfrmApp::showHelp(int context)
 {
-    Q_UNUSED(context); // the context numbers belong to the help file, which is not part of the program
-    const QString file = helpFile();
-    if (QFileInfo::exists(file)) {
-        Desktop::openWithDefaultHandler(file);
+    // The help folder missing is reported once per run; a page missing falls back to the contents.
+    RealFileSystem fs;
+    const QString folder = appResources().findOrReport(u"help"_s, u"MsgDateiNotFound"_s, fs);
+    if (folder.isEmpty())
         return;
+    const THelpTopic topic = helpTopic(context);
+    const QString page = folder + u'/' + topic.page;
+    QUrl url = QUrl::fromLocalFile(fs.fileExists(page) ? page : folder + u"/index.html"_s);
+    if (fs.fileExists(page) && !topic.anchor.isEmpty())
+        url.setFragment(topic.anchor);
+    qCInfo(lcApp, "help: %s", qUtf8Printable(url.toString()));
+    QUrl open = url;
+    if (url.hasFragment()) {
+        // xdg-open without a desktop environment drops the anchor of a local file; a small page in our private
+        // temporary folder that forwards to it keeps the anchor on every desktop.
+        const QString tmp = SafeFile::privateTempFolder();
+        const QByteArray target = url.toEncoded().replace('&', "&amp;");
+        const QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorbith Help</title>"
+                                "<meta http-equiv=\"refresh\" content=\"0; url="
+            + target + "\"></head><body><a href=\"" + target + "\">Zorbith Help</a></body></html>\n";
+        const QString forward = tmp + u"/zbtHelp.htm"_s;
+        if (!tmp.isEmpty() && SafeFile::writeAtomically(forward, html))
+            open = QUrl::fromLocalFile(forward);
     }
-    if (m_helpMissingReported)
-        return;
-    m_helpMissingReported = true;
-    showText1(u"MsgDateiNotFound"_s, QDir::toNativeSeparators(file));
+    QDesktopServices::openUrl(open);
+}
+
+// ---- pzbt: links ------------------------------------------------------------------------------------
+
+bool TfrmApp::registerPzbtHandler(bool confirm)
+{
+    THandlerResult r;
+    if (m_platform.processes) {
+        RealFileSystem fs;
+        const QString program = QCoreApplication::applicationFilePath();
+        const THandlerPlaces places
+            = systemHandlerPlaces(program, installedShareFolder(m_data.paths.programFolder), m_data.paths.portableMode);
+        r = ::registerPzbtHandler(places, fs, *m_platform.processes);
+    } else {
+        r.error = u"xdg-mime"_s;
+    }
+    qCInfo(lcApp, "pzbt: handler registration %s %s", r.ok ? "done" : "failed", qUtf8Printable(r.error));
+    if (!r.ok)
+        showText1(u"msgPzbtHandlerFailed"_s, r.error);
+    else if (confirm)
+        showText(u"msgPzbtHandlerDone"_s);
+    return r.ok;
 }
 
 // ---- shutdown -----------------------------------------------------------------------------------
@@ -619,6 +1001,12 @@ bool TfrmApp::closeQuery(bool interactive)
     //    bookmark properties dialog, each only if shown.]
     if (m_access)
         m_access->FormStorageSavePlacement();
+    if (TfrmMain *main = mainForm(); main && main->propsDialogVisible())
+        main->frmBMprops()->reject();
+    if (TfrmMain *main = mainForm()) {
+        main->frmBMprops()->saveSettings();
+        main->storeSettings();
+    }
     if (!m_settings.ownPath.isEmpty() || !settingsStore().isReadOnly())
         saveOptionSet();
     if (m_data.SaveData(saveNormal))

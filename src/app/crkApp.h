@@ -6,6 +6,8 @@
 #include "app/crkAbout.h"
 #include "app/crkAppData.h"
 #include "base/zbtPaths.h"
+#include "bookmarklets/zbtBMlets.h"
+#include "mainwin/crkMain.h"
 
 #include <QDialog>
 #include <QFont>
@@ -14,12 +16,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class TfrmAbout;
 class TfrmAccess;
 class TfrmBMlets;
 class TfrmImport;
 class TfrmPreferences;
+class TBrTools;
+class TfrmWait4Br;
+class TfrmBrowserDetails;
+struct TBrowserIcons;
 struct TPlatform;
 
 // What the start-up reads from outside the program; main() fills it from the process, tests with folders
@@ -32,7 +39,7 @@ struct TAppEnvironment
     bool showSplash = true;
 };
 
-class TfrmApp : public QWidget
+class TfrmApp : public QWidget, public ITakeOverHint, public IBrowserLinks, public IBMletTagChooser
 {
     Q_OBJECT
 public:
@@ -49,7 +56,6 @@ public:
 
     TAppData &data() { return m_data; }
     const TCommandLine &commandLine() const { return m_cmd; }
-    QString helpFile() const { return m_data.paths.programFolder + QStringLiteral("zbtHelp.chm"); }
 
     // Derived settings of step 6.
     int a2zButtonCount() const { return m_a2zButtons; }
@@ -96,10 +102,25 @@ public:
     // ---- bookmarklets ------------------------------------------------------------------------------
     void showBMlets();
     TfrmBMlets *frmBMlets() const;
+    // The select-tags dialog for a bookmarklet's tags (names of tags that no longer exist are dropped).
+    std::optional<QStringList> chooseTags(const QStringList &current, const QPoint &centre) override;
+
+    // ---- the AccessTriangle's menu -----------------------------------------------------------------
+    // The take-over entries and the "Open in" entries, built each time the menu opens.
+    void buildAccessMenu(QMenu *menu);
+    // PpMn_OpenInItems: "Open in" entries from insertIndex on; n is the number of link sources found.
+    void PpMn_OpenInItems(QMenu *menu, int insertIndex, int n);
+    // open_In_: the tag's source (tens) opened in its target browser (units).
+    void open_In_(int tag);
 
     // ---- help ------------------------------------------------------------------------------------
-    // Opens the help file with the platform's handler; a missing file is reported once.
+    // Opens the help page of a context (HelpContext) in the default browser; 0 is the contents.
     void showHelp(int context = 0);
+
+    // ---- pzbt: links -----------------------------------------------------------------------------
+    // Registers the program with the desktop as the handler of pzbt: links (user desktop entry where the
+    // program is not installed, then xdg-mime); a failure is shown, success only when confirm is set.
+    bool registerPzbtHandler(bool confirm);
 
     // ---- modal dialogs ---------------------------------------------------------------------------
     // Runs a modal dialog with commandsAccepted false. Tests replace the running through execDialogHook.
@@ -116,6 +137,18 @@ public:
     bool accessTrianglePossible() const;
     // Shows or hides the AccessTriangle after the option ShowAccessTriangle.
     void showHideAccessTriangle();
+    // The browser definitions, the configured browsers, reading and opening (issues 13 and 14 call these).
+    TBrTools *brTools() const;
+    const TBrowserIcons &browserIcons() const;
+    TfrmWait4Br *frmWait4Br() const;
+    TfrmBrowserDetails *frmBrowserDetails() const;
+
+    // The hint after a silent take-over: a tray message while the main window is hidden.
+    void showTakeOverSuccessHint(const QString &text) override;
+    // The take-over menus' browser entries: the pages the configured browsers show.
+    void readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots) override;
+    bool readURLFromBrowser(int slot, TLinkSlot &link) override;
+    TfrmMain *mainForm() const;
 
     // Called by the platform when the application loses the focus.
     void applicationDeactivated();
@@ -128,11 +161,13 @@ private:
     void deriveSettings();
     void showSplash();
     void createWindows();
+    void preferencesApplied();
     void cleanUpAfterLoading();
     bool firstStart();
     void firstTimeAktionen();
     void applyStartCommand();
     void persistLastLoadedFile();
+    void createBrowserTools();
     void quitWith(int code);
 
     TDM &m_dm;
@@ -145,7 +180,6 @@ private:
     bool m_terminating = false;
     bool m_closing = false;
     bool m_startupDone = false;
-    bool m_helpMissingReported = false;
     bool m_endeAktionenDone = false;
     bool m_hotKeysConnected = false;
     int m_a2zButtons = 26;
@@ -159,4 +193,8 @@ private:
     QPointer<TfrmAccess> m_access;
     QPointer<TfrmBMlets> m_bmlets;
     QPointer<QMenu> m_trayMenu;
+    QPointer<TBrTools> m_brTools;
+    std::unique_ptr<TBrowserIcons> m_brIcons;
+    QPointer<TfrmWait4Br> m_wait4Br;
+    QPointer<TfrmBrowserDetails> m_brDetails;
 };

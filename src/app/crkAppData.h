@@ -12,6 +12,9 @@
 #include "base/zbtPaths.h"
 #include "store/crkDB.h"
 
+#include <QByteArray>
+#include <QDateTime>
+
 #include <functional>
 
 enum TSaveMode : int { saveNormal = 0, saveImportBackup = 1, saveAutoSave = 2 };
@@ -70,11 +73,56 @@ public:
     // converts an old binary data file (path) into newPath; set by the tools module when it exists.
     std::function<void(const QString &path, const QString &newPath)> loadOldVTData;
 
+    // What the data file held when this program last loaded or saved it: size and time stamp as found on disk,
+    // and the hash of its content without the save date (contentHash).
+    struct TDiskStamp
+    {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray contentHash;
+    };
+    TDiskStamp diskStamp;
+    // The hash of a data file's text that ignores the save date in its header, so that two saves of the same
+    // store compare equal.
+    static QByteArray contentHash(QByteArrayView text);
+
+    // ---- a data file changed elsewhere (a sync tool, a second machine, a zbt command) ---------------------
+    enum class TDiskState { Unknown, Unchanged, Changed, Missing };
+    // The data file on disk against what was last loaded or saved (Unknown before either).
+    TDiskState diskState() const;
+    // Takes the changes of a data file changed elsewhere: its version is kept beside it as
+    // NAME.External-YYYYMMDD-HHMMSS.EXT, then loaded when the store has no unsaved changes, else merged with
+    // the reader's merge mode (asking first, with mayAsk, when the store's unsaved changes and theirs touch the
+    // same bookmarks). What happened goes to the status bar and the log.
+    // False (what says why) when their version could not be kept: then nothing changed.
+    bool takeExternalChanges(bool mayAsk, QString *what = nullptr);
+    // Remembers the file as what the store now holds (after a load outside LoadDataPur).
+    void rememberLoadedFile(const QString &path);
+    // The application became active: a changed data file is taken in and saved, conflict copies are offered.
+    void applicationActivated();
+    // Copies of the data file that sync tools left beside it ("*.sync-conflict-*", "* (conflicted copy *",
+    // "*_conflict-*"); each is offered for merging once per run.
+    QStringList conflictCopies() const;
+    void offerConflictCopies();
+    // Status bar texts of the data file life cycle (the GUI shows them; they also go to the log).
+    std::function<void(const QString &text)> onNotice;
+
     // The names the data file life cycle uses, for a data file path (expanded).
     static QString autoSaveName(const QString &dataFile);
     static QString backupName(const QString &dataFile, const QString &suffix, int k); // k = 0: no number
 
 private:
+    bool stampMatches(const QString &path) const;
+    void rememberDisk(const QString &path, const QByteArray &hash);
+    void removeLeftovers(const QString &target);
+    QString dataFilePath() const;
+    void notice(const QString &text);
+    int countConflictsWith(const TDM &theirs) const;
+
+    QStringList m_conflictsOffered;
+    TDateTime m_stampTime = 0; // when the store and the disk last agreed
+
     TDM &m_dm;
     int m_busy = 0;
     RealFileSystem m_fs;

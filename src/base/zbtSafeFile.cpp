@@ -1,16 +1,21 @@
 #include "base/zbtSafeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +42,42 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 #endif
+
+// This machine's name as it goes into temporary file names: letters, digits and "-" only.
+QString hostTag()
+{
+    static const QString tag = [] {
+        QString h;
+        for (const QChar c : QSysInfo::machineHostName()) {
+            if ((c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'-')
+                h += c;
+        }
+        return h.isEmpty() ? u"host"_s : h.left(40);
+    }();
+    return tag;
+}
+
+qint64 processId()
+{
+#ifdef Q_OS_UNIX
+    return qint64(::getpid());
+#else
+    return QCoreApplication::applicationPid();
+#endif
+}
+
+// False only when we know that process pid of this machine has ended.
+bool processAlive(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
+}
 } // namespace
 
 namespace SafeFile {
@@ -53,7 +94,8 @@ QString resolveLinks(const QString &path)
 QString createTempBeside(const QString &target, QString *error)
 {
     const QFileInfo fi(target);
-    QTemporaryFile tmp(fi.absolutePath() + u"/."_s + fi.fileName() + u".XXXXXX.tmp"_s);
+    QTemporaryFile tmp(fi.absolutePath() + u"/."_s + fi.fileName() + u'.' + QString::number(processId()) + u'@'
+        + hostTag() + u".XXXXXX.tmp"_s);
     tmp.setAutoRemove(false);
     if (!tmp.open()) {
         setError(error, tmp.errorString());
@@ -62,6 +104,60 @@ QString createTempBeside(const QString &target, QString *error)
     const QString name = tmp.fileName();
     tmp.close();
     return name;
+}
+
+int removeLeftoverTemps(const QString &target)
+{
+    const QFileInfo fi(target);
+    const QString prefix = u"."_s + fi.fileName() + u'.';
+    static const QRegularExpression writer(u"^(\\d+)@([A-Za-z0-9-]+)\\.[^.]+\\.tmp$"_s);
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-600);
+    int removed = 0;
+    const QFileInfoList entries
+        = QDir(fi.absolutePath()).entryInfoList({prefix + u"*.tmp"_s}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &t : entries) {
+        const QRegularExpressionMatch m = writer.match(t.fileName().mid(prefix.size()));
+        bool leftover = t.lastModified() < old;
+        if (!leftover && m.hasMatch() && m.captured(2) == hostTag())
+            leftover = !processAlive(m.captured(1).toLongLong());
+        if (leftover && QFile::remove(t.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+void takeModeOf(const QString &path, const QString &reference)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    { };
+    if (!reference.isEmpty() && ::stat(QFile::encodeName(reference).constData(), &st) == 0) {
+        ::chmod(native.constData(), st.st_mode & 0777);
+        if (::chown(native.constData(), uid_t(-1), st.st_gid) != 0) {
+            // Not a member of the file's group: the file keeps ours, with no wider access than before.
+        }
+        return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(native.constData(), 0666 & ~mask);
+#else
+    if (!reference.isEmpty() && QFileInfo::exists(reference))
+        QFile::setPermissions(path, QFileInfo(reference).permissions());
+#endif
+}
+
+bool isReadOnlyFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st
+    { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR);
+#else
+    const QFileInfo fi(path);
+    return fi.isFile() && !fi.isWritable();
+#endif
 }
 
 bool syncFile(const QString &path, QString *error)
@@ -104,8 +200,19 @@ bool syncFolder(const QString &folder)
 #endif
 }
 
+namespace {
+RenameHook g_renameHook = nullptr;
+}
+
+void setRenameHook(RenameHook hook)
+{
+    g_renameHook = hook;
+}
+
 bool replaceAtomically(const QString &source, const QString &target, QString *error)
 {
+    if (g_renameHook && !g_renameHook(source, target, error))
+        return false;
     std::error_code ec;
     std::filesystem::rename(fsPath(source), fsPath(target), ec); // POSIX rename / MoveFileEx(REPLACE_EXISTING)
     if (ec) {
@@ -118,6 +225,38 @@ bool replaceAtomically(const QString &source, const QString &target, QString *er
 
 bool writeSynced(const QString &path, QByteArrayView bytes, QString *error)
 {
+#ifdef Q_OS_UNIX
+    // Plain system calls, so that a failure names its cause (no space left, file too large, ...).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        setError(error, errnoText());
+        return false;
+    }
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 20)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            setError(error, n == 0 ? u"no data written"_s : errnoText());
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) {
+        setError(error, errnoText());
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        setError(error, errnoText());
+        return false;
+    }
+    return true;
+#else
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -135,9 +274,10 @@ bool writeSynced(const QString &path, QByteArrayView bytes, QString *error)
         }
     }
     return syncFile(path, error);
+#endif
 }
 
-bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QString *error)
+bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QString *error, const QString &modeFrom)
 {
     const QString target = resolveLinks(linkOrTarget);
     const QString tmpName = createTempBeside(target, error);
@@ -152,7 +292,9 @@ bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QStri
     if (!writeSynced(tmpName, bytes, &why))
         return fail(why);
     if (QFileInfo::exists(target))
-        QFile::setPermissions(tmpName, QFileInfo(target).permissions());
+        takeModeOf(tmpName, target);
+    else if (!modeFrom.isEmpty())
+        takeModeOf(tmpName, modeFrom);
     if (!replaceAtomically(tmpName, target, &why))
         return fail(why);
     return true;
@@ -182,16 +324,15 @@ bool linkOrCopy(const QString &source, const QString &backup, QString *error)
         setError(error, in.errorString());
         return false;
     }
-    return writeAtomically(backup, bytes, error);
+    // A backup never gives others more access than its source.
+    QFile::remove(backup);
+    return writeAtomically(backup, bytes, error, source);
 }
 
-QString privateTempFolder(QString *error)
+QString checkedPrivateFolder(const QString &folder, QString *error)
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
 #ifdef Q_OS_UNIX
-    const QString folder = base + u"/zorbith-"_s + QString::number(::getuid());
+    QDir().mkpath(QFileInfo(folder).absolutePath());
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         setError(error, errnoText());
@@ -201,17 +342,28 @@ QString privateTempFolder(QString *error)
     { };
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
         || (st.st_mode & 077) != 0) {
-        setError(error, u"unsafe temporary folder "_s + folder);
+        setError(error, u"unsafe folder (not ours or open to others): "_s + folder);
         return {};
     }
     return folder + u'/';
 #else
-    const QString folder = base + u"/Zorbith"_s;
     if (!QDir().mkpath(folder)) {
         setError(error, u"cannot create "_s + folder);
         return {};
     }
     return folder + u'/';
+#endif
+}
+
+QString privateTempFolder(QString *error)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+#ifdef Q_OS_UNIX
+    return checkedPrivateFolder(base + u"/zorbith-"_s + QString::number(::getuid()), error);
+#else
+    return checkedPrivateFolder(base + u"/Zorbith"_s, error);
 #endif
 }
 

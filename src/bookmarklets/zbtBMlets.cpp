@@ -64,8 +64,10 @@ void TfrmBMlets::FormShow(const QList<TBMletBrowser> &browsers, int openInBrowse
     refillList(true);
     m_ui->CmbBx_Browsers->clear();
     int selected = -1;
+    m_folders.clear();
     for (const TBMletBrowser &b : browsers) {
         m_ui->CmbBx_Browsers->addItem(b.nickname, b.slot);
+        m_folders.insert(b.slot, b.pageFolder);
         if (b.slot == openInBrowser)
             selected = m_ui->CmbBx_Browsers->count() - 1;
     }
@@ -241,8 +243,10 @@ void TfrmBMlets::Bttn_SelectTagsClick()
 
 QString TfrmBMlets::generateBMletsFile()
 {
-    QDir().mkpath(pageFolder);
-    return ::generateBMletsFile(templatePath, logoPath, QDir(pageFolder).filePath(kBMletsPageName), m_sm, m_to);
+    const QString own = m_folders.value(selectedBrowserSlot());
+    const QString folder = own.isEmpty() ? pageFolder : own;
+    QDir().mkpath(folder);
+    return ::generateBMletsFile(templatePath, logoPath, QDir(folder).filePath(kBMletsPageName), m_sm, m_to);
 }
 
 int TfrmBMlets::selectedBrowserSlot() const

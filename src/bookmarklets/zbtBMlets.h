@@ -5,6 +5,7 @@
 #include "bookmarklets/zbtBMletsPage.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ struct TBMletBrowser
 {
     int slot = 0;
     QString nickname;
+    QString pageFolder; // where this browser can read the page; empty: pageFolder of the dialog
 };
 
 class TfrmBMlets : public QDialog
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<Ui::TfrmBMlets> m_ui;
     QList<TbmletDefData> m_sm;
     QList<TbmletDefData> m_to;
+    QHash<int, QString> m_folders; // page folder by browser slot
     bool m_filling = false;
     bool m_localized = false;
 };

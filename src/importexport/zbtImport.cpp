@@ -275,6 +275,7 @@ QString TImportNote::text() const
 
 bool readSourceFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *error)
 {
+    bytes.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = f.errorString();
@@ -284,9 +285,14 @@ bool readSourceFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QSt
         *error = getText1(u"txtImportTooLarge"_s, QString::number(maxBytes / (1024 * 1024)));
         return false;
     }
-    // Read no more than the cap even when the file grows meanwhile (or reports no size).
-    bytes = f.read(maxBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
+    // Read no more than the cap even when the file grows meanwhile (or reports no size), in pieces: a read of
+    // the cap's size at once would reserve the whole cap for every small file.
+    bytes.reserve(qsizetype(std::min(f.size(), maxBytes)));
+    char piece[64 * 1024];
+    qint64 n = 0;
+    while (bytes.size() <= maxBytes && (n = f.read(piece, sizeof piece)) > 0)
+        bytes.append(piece, qsizetype(n));
+    if (n < 0 || f.error() != QFileDevice::NoError) {
         *error = f.errorString();
         bytes.clear();
         return false;

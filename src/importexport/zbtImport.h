@@ -159,6 +159,9 @@ struct TImportProgress
     qint64 total = 0; // of that many; 0 when unknown
 };
 
+// Folders deeper than this add no further tag to the bookmarks below them.
+inline constexpr qint32 kMaxFolderDepth = 64;
+
 // A line of the closing report beyond the statistics: a text-table key with its parameters.
 struct TImportNote
 {
@@ -175,6 +178,8 @@ struct TImportResult
     TId additionalTag = kNoId; // the id of the additional tag, when one was given
     qint32 skippedQueries = 0; // Firefox "place:" entries (saved searches that only Firefox can open)
     qint32 skippedEmptyUrls = 0; // entries without an address ("msgPrblWithImportItem" answered OK)
+    qint32 foldersTooDeep = 0; // folders below kMaxFolderDepth open folders: they add no tag
+
     QList<TImportNote> notes; // per-root counts, skipped trash, bookmarks outside every root, ...
     // True when the store may have changed (Done or Aborted).
     bool imported() const { return status == TImportStatus::Done || status == TImportStatus::Aborted; }

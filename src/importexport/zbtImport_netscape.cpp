@@ -100,6 +100,7 @@ private:
     std::vector<bool> m_lists; // open lists: true for a folder's list
     qint32 m_depth = 0; // open folders; never below 0
     TId m_pendingFolder = kNoId; // a folder whose list has not opened yet
+    bool m_pendingDeep = false; // a folder too deep to add a tag whose list has not opened yet
     TId m_pathKS = kNoId;
     bool m_pathDirty = true;
     QString m_lastTags;
@@ -183,6 +184,15 @@ void NetscapeReader::meta(const TTag &t)
 
 void NetscapeReader::folder(const TTag &t)
 {
+    if (m_depth >= kMaxFolderDepth) {
+        // Every folder on the path tags every bookmark below it: bounded, or a deep file costs square work.
+        collectText(t, "/H3");
+        ++m_result.foldersTooDeep;
+        m_pendingFolder = kNoId;
+        m_pendingDeep = true;
+        return;
+    }
+    m_pendingDeep = false;
     const TDateTime created = htmlDateAttribute(t.value("ADD_DATE"), &m_dates);
     const QString name = importFolderName(collectText(t, "/H3"));
     const bool top = m_depth == 0;
@@ -196,28 +206,34 @@ void NetscapeReader::folder(const TTag &t)
 
 void NetscapeReader::openList()
 {
-    const bool isFolder = m_pendingFolder != kNoId;
+    const bool isFolder = m_pendingFolder != kNoId || m_pendingDeep;
     m_lists.push_back(isFolder);
     if (isFolder) {
-        m_path.append(m_pendingFolder);
+        if (m_pendingFolder != kNoId) {
+            m_path.append(m_pendingFolder);
+            m_pathDirty = true;
+        }
         ++m_depth;
         m_pendingFolder = kNoId;
-        m_pathDirty = true;
+        m_pendingDeep = false;
     }
 }
 
 void NetscapeReader::closeList()
 {
     m_pendingFolder = kNoId;
+    m_pendingDeep = false;
     // An extra "/DL" (real files end with one for the outer list, some have more) pops nothing.
     if (m_lists.empty())
         return;
     const bool isFolder = m_lists.back();
     m_lists.pop_back();
     if (isFolder && m_depth > 0) {
-        m_path.removeLast();
+        if (m_depth <= kMaxFolderDepth) {
+            m_path.removeLast();
+            m_pathDirty = true;
+        }
         --m_depth;
-        m_pathDirty = true;
     }
 }
 
@@ -257,6 +273,7 @@ TId NetscapeReader::keysetFor(const QString &tagsAttr)
 void NetscapeReader::bookmark(const TTag &t)
 {
     m_pendingFolder = kNoId; // a folder followed by no list is empty; this bookmark belongs to the parent
+    m_pendingDeep = false;
     const QString url = t.plainValue("HREF");
     const TDateTime created = htmlDateAttribute(t.value("ADD_DATE"), &m_dates);
     const TDateTime visited = htmlDateAttribute(t.value("LAST_VISIT"), &m_dates);
@@ -308,6 +325,9 @@ void NetscapeReader::read()
         // Everything else (DT, P, HR, a DD that follows no bookmark, ...) is skipped.
     }
     m_result.status = m_run.abortRequested() ? TImportStatus::Aborted : TImportStatus::Done;
+    if (m_result.foldersTooDeep > 0)
+        m_result.notes.append(
+            {u"txtImportFoldersTooDeep"_s, QString::number(m_result.foldersTooDeep), QString::number(kMaxFolderDepth)});
     m_progress(m_parser.position(), m_parser.size());
 }
 

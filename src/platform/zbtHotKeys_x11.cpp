@@ -52,7 +52,8 @@ public:
         const xcb_keycode_t code = codes ? codes[0] : XCB_NO_SYMBOL;
         free(codes);
         if (code == XCB_NO_SYMBOL) {
-            reportOnce(vclKey, "has no key on this keyboard");
+            // The stored default (23) names no key here: nothing to report.
+            qCInfo(lcHotKeys, "global hot key %d has no key on this keyboard", vclKey);
             return false;
         }
         quint16 mods = 0;

@@ -7,5 +7,7 @@ TPlatform makeSystemPlatform()
     p.tray = std::make_unique<SystemTrayIcon>();
     p.signalHandler = std::make_unique<PosixTerminationSignals>();
     p.hotKeys = makeSystemHotKeys();
+    p.browserOs = makeSystemBrowserOs();
+    p.processes = std::make_unique<SystemProcessRunner>();
     return p;
 }

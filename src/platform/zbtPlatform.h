@@ -3,6 +3,8 @@
 // bundle of fakes.
 
 #include "platform/zbtHotKeys.h"
+#include "platform/zbtBrowserOs.h"
+#include "platform/zbtSchemeHandler.h"
 #include "platform/zbtSignals.h"
 #include "platform/zbtSingleInstance.h"
 #include "platform/zbtTray.h"
@@ -15,6 +17,8 @@ struct TPlatform
     std::unique_ptr<ITrayIcon> tray;
     std::unique_ptr<ITerminationSignals> signalHandler;
     std::unique_ptr<IGlobalHotKeys> hotKeys;
+    TBrowserOs browserOs; // processes, windows and starting browsers; empty members in tests that need none
+    std::unique_ptr<IProcessRunner> processes; // desktop tools run by the program (xdg-mime)
 };
 
 TPlatform makeSystemPlatform();

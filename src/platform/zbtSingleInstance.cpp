@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -23,8 +24,16 @@ LocalSingleInstance::LocalSingleInstance(const QString &folder, QObject *parent)
     if (m_folder.isEmpty()) {
         QString why;
         m_folder = SafeFile::privateTempFolder(&why);
-        if (m_folder.isEmpty())
-            qWarning("Single instance: no private folder (%s)", qUtf8Printable(why));
+        if (m_folder.isEmpty()) {
+            const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+            QString why2 = u"no cache folder"_s;
+            if (!cache.isEmpty())
+                m_folder = SafeFile::checkedPrivateFolder(cache + u"/zorbith-instance"_s, &why2);
+            if (m_folder.isEmpty()) {
+                m_problem = why + u"; "_s + why2;
+                qWarning("Single instance: no safe folder (%s)", qUtf8Printable(m_problem));
+            }
+        }
     } else if (!m_folder.endsWith(u'/')) {
         m_folder += u'/';
     }
@@ -87,14 +96,15 @@ bool LocalSingleInstance::decode(const QByteArray &buffer, QStringList &params, 
 bool LocalSingleInstance::becomePrimary()
 {
     if (m_folder.isEmpty())
-        return true; // nowhere to coordinate: run as the only instance
+        return false; // nowhere safe to coordinate: not the running instance (problem() says why)
     m_lock = std::make_unique<QLockFile>(lockPath());
     m_lock->setStaleLockTime(0); // only a lock whose process is gone is stale, however old it is
     if (!m_lock->tryLock(0)) {
         if (m_lock->error() == QLockFile::LockFailedError)
             return false;
-        qWarning("Single instance: cannot create %s; running without the check", qUtf8Printable(lockPath()));
-        return true;
+        m_problem = u"cannot create "_s + lockPath();
+        qWarning("Single instance: %s", qUtf8Printable(m_problem));
+        return false;
     }
     QLocalServer::removeServer(socketPath()); // a socket file left by a killed instance
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -107,6 +117,8 @@ bool LocalSingleInstance::becomePrimary()
 
 bool LocalSingleInstance::sendToPrimary(const QStringList &params)
 {
+    if (!m_problem.isEmpty())
+        return false;
     const QByteArray message = encode(params);
     if (message.size() > kMaxMessageBytes + 8) {
         qWarning("Single instance: parameters too long to hand over");

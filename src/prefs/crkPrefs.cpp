@@ -5,7 +5,11 @@
 #include "base/zbtOptions.h"
 #include "base/zbtPaths.h"
 #include "base/zbtText.h"
+#include "browser/crkBrDefs.h"
+#include "browser/crkBrwDet.h"
+#include "platform/zbtAutostart.h"
 #include "platform/zbtHotKeys.h"
+#include "platform/zbtSchemeHandler.h"
 #include "prefs/zbtPrefsCore.h"
 #include "tagsui/zbtVclColor.h"
 #include "ui_crkPrefs.h"
@@ -19,7 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kNone = u"(none)"_s;
 const QStringList kPrefixes {
     u"ChkBxOpt_"_s, u"EditOpt_"_s, u"LblOpt_"_s, u"ImgCmbBxOpt_"_s, u"ColEditOpt_"_s, u"SpnEditOpt_"_s};
 constexpr const char *kHotKeyOptions[]
@@ -113,8 +116,10 @@ TfrmPreferences::TfrmPreferences(QWidget *parent)
         findChild<QLineEdit *>(u"EditOpt_Browser%1Nickname"_s.arg(n))->setMinimumWidth(130);
         connect(typeCombo(n), &QComboBox::currentIndexChanged, this, [this, n] {
             if (!m_loading)
-                BrowserTypeAbhaengigkeiten(n);
+                BrowserTypeChangeActions(n);
         });
+        connect(findChild<QPushButton *>(u"Bttn_Details%1"_s.arg(n)), &QPushButton::clicked, this,
+            [this, n] { Q_EMIT detailsRequested(n); });
     }
 }
 
@@ -308,6 +313,60 @@ void TfrmPreferences::BrowserTypeAbhaengigkeiten(int n)
     radio->setEnabled(usable);
     if (!usable && radio->isChecked())
         m_ui->RdBttn_SysDefault->setChecked(true);
+}
+
+void TfrmPreferences::BrowserTypeChangeActions(int n)
+{
+    const QString type = typeCombo(n)->currentData().toString();
+    auto *path = findChild<QLabel *>(u"LblOpt_Browser%1Path"_s.arg(n));
+    auto *nick = findChild<QLineEdit *>(u"EditOpt_Browser%1Nickname"_s.arg(n));
+    auto label = [this, n](const QString &key) { return findChild<QLabel *>(u"LblOpt_Browser%1%2"_s.arg(n).arg(key)); };
+    if (defs && defs->indexOf(type) >= 0) {
+        path->setText(defs->value(type, u"Path"_s));
+        const QString dflt = defs->value(type, u"DefaultNickname"_s);
+        nick->setText(dflt.isEmpty() ? type : dflt);
+        const QString open = firstMethod(defs->value(type, u"Methods_Open"_s));
+        label(u"MethodOpen"_s)->setText(open.isEmpty() ? u"Shell"_s : open);
+        label(u"MethodOpenNewT"_s)->setText(kNone);
+        label(u"MethodOpenNewW"_s)->setText(kNone);
+        const QString get = firstMethod(defs->value(type, u"Methods_GetURL"_s));
+        label(u"MethodGetURL"_s)->setText(get.isEmpty() ? kNone : get);
+    }
+    BrowserTypeAbhaengigkeiten(n);
+}
+
+QString TfrmPreferences::slotType(int n) const
+{
+    return typeCombo(n)->currentData().toString();
+}
+
+TBrowserSlotPage TfrmPreferences::slotPage(int n) const
+{
+    auto label = [this, n](const QString &key) {
+        return findChild<QLabel *>(u"LblOpt_Browser%1%2"_s.arg(n).arg(key))->text();
+    };
+    TBrowserSlotPage p;
+    p.nickname = findChild<QLineEdit *>(u"EditOpt_Browser%1Nickname"_s.arg(n))->text();
+    p.path = label(u"Path"_s);
+    p.methodOpen = label(u"MethodOpen"_s);
+    p.methodOpenNewT = label(u"MethodOpenNewT"_s);
+    p.methodOpenNewW = label(u"MethodOpenNewW"_s);
+    p.methodGetURL = label(u"MethodGetURL"_s);
+    p.dfltOpen = m_dfltOpen[n - 1];
+    return p;
+}
+
+void TfrmPreferences::setSlotPage(int n, const TBrowserSlotPage &p)
+{
+    auto label = [this, n](const QString &key) { return findChild<QLabel *>(u"LblOpt_Browser%1%2"_s.arg(n).arg(key)); };
+    findChild<QLineEdit *>(u"EditOpt_Browser%1Nickname"_s.arg(n))->setText(p.nickname);
+    label(u"Path"_s)->setText(p.path);
+    label(u"MethodOpen"_s)->setText(p.methodOpen);
+    label(u"MethodOpenNewT"_s)->setText(p.methodOpenNewT);
+    label(u"MethodOpenNewW"_s)->setText(p.methodOpenNewW);
+    label(u"MethodGetURL"_s)->setText(p.methodGetURL);
+    m_dfltOpen[n - 1] = p.dfltOpen;
+    BrowserTypeAbhaengigkeiten(n);
 }
 
 void TfrmPreferences::FormShow()

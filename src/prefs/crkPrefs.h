@@ -13,6 +13,8 @@
 #include <memory>
 
 class QComboBox;
+class TBrowserDefinitions;
+struct TBrowserSlotPage;
 class QKeySequenceEdit;
 class QLineEdit;
 
@@ -36,6 +38,8 @@ public:
     QFont listFont;
     // The browser types of the definitions table, in table order (set before showing).
     QStringList browserTypes;
+    // The definitions themselves (detected paths, nicknames, methods); none: a type change sets only the type.
+    const TBrowserDefinitions *defs = nullptr;
 
     // Showing: localised once, every control loaded from the options.
     void FormShow();
@@ -45,6 +49,12 @@ public:
     // Parts of the showing, public for tests.
     void prepareBrowserComboBoxes();
     void BrowserTypeAbhaengigkeiten(int slot);
+    // A type chosen for a slot: its detected path, default nickname and first methods.
+    void BrowserTypeChangeActions(int slot);
+    // The slot's values as the details dialog edits them, and back after its OK.
+    QString slotType(int slot) const;
+    TBrowserSlotPage slotPage(int slot) const;
+    void setSlotPage(int slot, const TBrowserSlotPage &page);
     int charGroupCount() const { return m_groups.size(); }
     QFont chosenFont() const { return m_font; }
     static bool isBound(const QWidget *w);
@@ -58,6 +68,8 @@ Q_SIGNALS:
     // the AccessTriangle).
     void optionsApplied();
     void helpRequested();
+    // "Details" of a slot: the browser details dialog is to edit slotPage(slot).
+    void detailsRequested(int slot);
 
 private:
     QList<QWidget *> boundControls() const;

@@ -1,6 +1,5 @@
 #pragma once
-// The GUI-free rules of the preferences: character groups, the section-title icon count and the autostart
-// desktop entry that starts the program with the desktop session.
+// The GUI-free rules of the preferences: character groups and the section-title icon count.
 
 #include <QString>
 #include <QStringList>
@@ -24,15 +23,3 @@ QString charGroupOption(int groups, int n);
 
 // Icons in a section title: 0 without buttons, else 1 plus open-all and set-as-filter.
 int getAnzSecTsIcons(const OptionSet &options);
-
-// One argument of an Exec line: quoted when it holds a reserved character, with the desktop-entry string
-// escapes applied on top (so a backslash inside quotes is written as four).
-QString desktopExecArgument(const QString &arg);
-// The autostart entry for the program at exe; portable mode starts it with its settings file.
-QString autostartDesktopEntry(const QString &exe, bool portable, const QString &settingsPath);
-// $XDG_CONFIG_HOME/autostart/Zorbith.desktop (XDG_CONFIG_HOME empty: ~/.config).
-QString autostartPath(const QString &xdgConfigHome, const QString &home);
-QString systemAutostartPath();
-// Writes or removes the entry; false with the reason on failure.
-bool writeAutostartEntry(const QString &path, const QString &content, QString *error);
-bool removeAutostartEntry(const QString &path, QString *error);

@@ -20,9 +20,10 @@ namespace {
 // Element text is kept inside the element node: a smaller tree, and child_value() reads it the same way.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
 
+// Every text taken from the file goes through the writer's character rule.
 inline QString qs(const char *s)
 {
-    return QString::fromUtf8(s, qsizetype(std::strlen(s)));
+    return xmlCleanText(QString::fromUtf8(s, qsizetype(std::strlen(s))));
 }
 
 // Integer of a whole text (surrounding white space allowed), or the fallback when it is not one.

@@ -3,10 +3,10 @@
 #include "store/crkDB_xml.h"
 
 #include "base/crkMessages.h"
+#include "base/zbtSafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <pugixml.hpp>
 
@@ -53,7 +53,7 @@ void appendEscaped(std::string &out, QStringView text, bool attribute)
                 out += attribute ? "&#9;" : "\t";
                 break;
             default:
-                if (c >= 0x20)
+                if (xmlCharAllowed(c))
                     out += char(c);
                 break;
             }
@@ -70,7 +70,7 @@ void appendEscaped(std::string &out, QStringView text, bool attribute)
             } else {
                 out += "\xEF\xBF\xBD";
             }
-        } else if (c != 0xFFFE && c != 0xFFFF) {
+        } else if (xmlCharAllowed(c)) {
             out += char(0xE0 | (c >> 12));
             out += char(0x80 | ((c >> 6) & 0x3F));
             out += char(0x80 | (c & 0x3F));
@@ -517,20 +517,12 @@ TXmlSaveResult TDM::xmlSaveData(bool tagsAsText, const QString &fileName)
 {
     const std::string text = xmlDataText(tagsAsText);
     TXmlSaveResult result;
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        result.errorText = f.errorString();
-        return result;
-    }
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        result.errorText = f.errorString();
-        f.cancelWriting();
-        return result;
-    }
-    if (!f.commit()) {
-        result.errorText = f.errorString();
-        return result;
-    }
-    result.ok = true;
+    // Through a synced temporary file beside the target, so that a failure names its cause (a full disk, a
+    // file too large) and leaves the previous file whole; the file's permissions are kept.
+    const bool fresh = !QFileInfo::exists(fileName);
+    result.ok = SafeFile::writeAtomically(
+        fileName, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &result.errorText);
+    if (result.ok && fresh)
+        SafeFile::takeModeOf(fileName, {}); // a new file as any program creates it
     return result;
 }

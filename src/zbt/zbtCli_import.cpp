@@ -2,6 +2,7 @@
 // zbt convert-legacy: the predecessor's ".crk" data into a new data file.
 #include "zbt/zbtCli_import.h"
 
+#include "app/crkAppData.h"
 #include "app/crkTools_legacy.h"
 #include "importexport/zbtImport.h"
 #include "store/crkDB.h"
@@ -103,12 +104,14 @@ int zbtImportCommand(const QStringList &argsIn, FILE *out, FILE *err)
     }
 
     TDM dm;
+    TAppData data(dm);
     if (QFileInfo::exists(file)) {
         const TXmlLoadResult r = dm.xmlLoadData(true, file, kNoId);
         if (!r.ok()) {
             std::fprintf(err, "zbt: %s: %s\n", qUtf8Printable(file), qUtf8Printable(r.errorText));
             return 1;
         }
+        data.rememberLoadedFile(file);
     }
 
     TImportRun run(dm);
@@ -147,6 +150,12 @@ int zbtImportCommand(const QStringList &argsIn, FILE *out, FILE *err)
     for (const TImportNote &note : result.notes)
         std::fprintf(out, "%s\n", qUtf8Printable(note.text()));
 
+    // Changed by someone else while the import ran: their version is kept beside it and merged in first.
+    QString changed;
+    if (!data.takeExternalChanges(false, &changed)) {
+        std::fprintf(err, "zbt: %s: changed while importing: %s\n", qUtf8Printable(file), qUtf8Printable(changed));
+        return 1;
+    }
     const TXmlSaveResult saved = dm.xmlSaveData(false, file);
     if (!saved.ok) {
         std::fprintf(err, "zbt: %s: %s\n", qUtf8Printable(file), qUtf8Printable(saved.errorText));

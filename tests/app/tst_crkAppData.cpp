@@ -2,6 +2,7 @@
 // saving on deactivation with a fake clock, and fault injection (unwritable folder, full disk, kill).
 #include "app/crkAppData.h"
 #include "base/zbtOptions.h"
+#include "base/zbtSafeFile.h"
 #include "support/zbtTestSupport.h"
 
 #include <QDir>
@@ -9,10 +10,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +54,18 @@ private Q_SLOTS:
     void portableSavesCompactPath();
     void busyIsNested();
     void symlinkedDataFileStaysALink();
+    void permissionsKeptAndNeverWider_data();
+    void permissionsKeptAndNeverWider();
+    void newDataFileGetsTheUsualMode();
+    void readOnlyDataFileNotOverwritten();
+    void leftoverTempsOfDeadWritersRemovedAtStart();
+    void unchangedStoreNotWrittenAgain();
+    void externalChangeMergedBeforeSave();
+    void externalChangeConflictAsks_data();
+    void externalChangeConflictAsks();
+    void externalChangeWithoutOwnChangesLoaded();
+    void deletedDataFileWrittenAgain();
+    void conflictCopiesOfferedOnce();
     void faultUnwritableFolder();
     void faultDiskFull();
     void faultKilledDuringSave();
@@ -55,6 +74,8 @@ private:
     void makeApp(bool firstRun = false);
     QString dataPath() const { return m_dir->filePath(u"appdata/Zorbith/bookmarks.xzbt"_s); }
     QByteArray savedStore(int bookmarks);
+    TId ownNewBookmark(const QString &url);
+    QStringList externalCopies() const;
     QStringList folderEntries(const QString &folder) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -230,6 +251,8 @@ void tst_crkAppData::failedLoadDisablesSaving()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Could not load"_s));
     QCOMPARE(m_app->LoadData(dataPath()), 0);
     QVERIFY(m_msgs->keys().contains(u"msgPrblOnLoad-SaveDisabled"_s));
+    // The message names the parser's reason and line.
+    QVERIFY2(m_msgs->shown.last().text.contains(u"(line 1)"_s), qPrintable(m_msgs->shown.last().text));
     QVERIFY(!m_app->saveEnabled);
     QVERIFY(!m_app->SaveData(saveNormal));
     QCOMPARE(readWholeFile(dataPath()), u"<zorbithBookmarks><header><title>broken"_s);
@@ -273,8 +296,10 @@ void tst_crkAppData::oneBackupReplaced()
 {
     writeOption(u"NumberOfBackupCopies"_s, 1);
     m_app->saveEnabled = true;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        StoreBuilder(*m_dm).bm(u"https://e.org/%1"_s.arg(i));
         QVERIFY(m_app->SaveData(saveNormal));
+    }
     QCOMPARE(folderEntries(m_dir->filePath(u"appdata/Zorbith"_s)),
         QStringList({u"Zorbith.ini"_s, u"bookmarks.BackupOnSave1.xzbt"_s, u"bookmarks.xzbt"_s}));
 }
@@ -456,6 +481,317 @@ void tst_crkAppData::symlinkedDataFileStaysALink()
     QVERIFY(QFile::exists(m_dir->filePath(u"real/bookmarks.BackupOnSave1.xzbt"_s)));
 }
 
+static int modeOf(const QString &path)
+{
+    struct stat st
+    { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+static gid_t groupOf(const QString &path)
+{
+    struct stat st
+    { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+void tst_crkAppData::permissionsKeptAndNeverWider_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group reads") << 0640;
+    QTest::newRow("all read") << 0644;
+}
+
+void tst_crkAppData::permissionsKeptAndNeverWider()
+{
+    QFETCH(int, mode);
+    QVERIFY(writeWholeFile(dataPath(), savedStore(2)));
+    QVERIFY(::chmod(QFile::encodeName(dataPath()).constData(), mode_t(mode)) == 0);
+    // Another group than ours, where we may give the file one (root may).
+    const gid_t group = geteuid() == 0 ? gid_t(4) : getegid();
+    QVERIFY(::chown(QFile::encodeName(dataPath()).constData(), uid_t(-1), group) == 0);
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    auto check = [&](const QString &file) {
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+        QCOMPARE(modeOf(file), mode);
+        QCOMPARE(groupOf(file), group);
+    };
+    StoreBuilder(*m_dm).bm(u"https://one.org"_s);
+    QVERIFY(m_app->SaveData(saveNormal));
+    check(dataPath());
+    check(TAppData::backupName(dataPath(), u".BackupOnSave"_s, 1));
+    StoreBuilder(*m_dm).bm(u"https://two.org"_s);
+    m_app->lastFullSaveTime = nowDate();
+    QVERIFY(m_app->SaveData(saveAutoSave));
+    check(TAppData::autoSaveName(dataPath()));
+    QVERIFY(m_app->SaveData(saveImportBackup));
+    check(TAppData::backupName(dataPath(), u".BackupOnImport"_s, 0));
+    QVERIFY(m_app->backupDataFile(3));
+    check(TAppData::backupName(dataPath(), u".BackupFormat10"_s, 0));
+}
+
+void tst_crkAppData::newDataFileGetsTheUsualMode()
+{
+    const mode_t mask = ::umask(027);
+    auto restore = qScopeGuard([mask] { ::umask(mask); });
+    m_app->saveEnabled = true;
+    QVERIFY(m_app->SaveData(saveNormal));
+    QCOMPARE(modeOf(dataPath()), 0640);
+}
+
+void tst_crkAppData::readOnlyDataFileNotOverwritten()
+{
+    const QByteArray before = savedStore(3);
+    QVERIFY(writeWholeFile(dataPath(), before));
+    QVERIFY(::chmod(QFile::encodeName(dataPath()).constData(), 0444) == 0);
+    // Read-only when loaded: the user is told, saving is off, as after a failed load.
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    QCOMPARE(m_dm->countActiveBMs(), 3);
+    QCOMPARE(m_msgs->keys(), QStringList {u"msgDataFileReadOnly-SaveDisabled"_s});
+    QVERIFY(!m_app->saveEnabled);
+    StoreBuilder(*m_dm).bm(u"https://new.org"_s);
+    QVERIFY(!m_app->SaveData(saveNormal));
+    // Made read-only while the program runs: a full save refuses to replace it.
+    QVERIFY(::chmod(QFile::encodeName(dataPath()).constData(), 0644) == 0);
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    QVERIFY(m_app->saveEnabled);
+    QVERIFY(::chmod(QFile::encodeName(dataPath()).constData(), 0400) == 0);
+    StoreBuilder(*m_dm).bm(u"https://new.org"_s);
+    m_msgs->shown.clear();
+    QVERIFY(!m_app->SaveData(saveNormal));
+    QCOMPARE(m_msgs->keys(), QStringList {u"msgDataFileReadOnly-SaveDisabled"_s});
+    QCOMPARE(readWholeFile(dataPath()).toUtf8(), before);
+    QCOMPARE(modeOf(dataPath()), 0400);
+    QCOMPARE(
+        folderEntries(m_dir->filePath(u"appdata/Zorbith"_s)), QStringList({u"Zorbith.ini"_s, u"bookmarks.xzbt"_s}));
+}
+
+void tst_crkAppData::leftoverTempsOfDeadWritersRemovedAtStart()
+{
+    QVERIFY(writeWholeFile(dataPath(), savedStore(1)));
+    const pid_t deadPid = ::fork();
+    if (deadPid == 0)
+        ::_exit(0);
+    QVERIFY(deadPid > 0);
+    QCOMPARE(::waitpid(deadPid, nullptr, 0), deadPid);
+    // Our own temporary name shows this machine's name as the writer's place.
+    const QString own = SafeFile::createTempBeside(dataPath());
+    QVERIFY(!own.isEmpty());
+    const QString host = QFileInfo(own).fileName().section(u'@', 1).section(u'.', 0, 0);
+    const QString folder = m_dir->filePath(u"appdata/Zorbith/"_s);
+    const QString deadTemp = folder + u".bookmarks.xzbt.%1@%2.AbCdEf.tmp"_s.arg(deadPid).arg(host);
+    const QString deadAutoSaveTemp = folder + u".bookmarks.AutoSave.xzbt.%1@%2.x1y2z3.tmp"_s.arg(deadPid).arg(host);
+    const QString otherMachine = folder + u".bookmarks.xzbt.%1@elsewhere.AbCdEf.tmp"_s.arg(deadPid);
+    const QString oldOtherMachine = folder + u".bookmarks.xzbt.1@elsewhere.QwErTy.tmp"_s;
+    for (const QString &f : {deadTemp, deadAutoSaveTemp, otherMachine, oldOtherMachine})
+        QVERIFY(writeWholeFile(f, QByteArray(1000, 'x')));
+    QVERIFY(setModified(oldOtherMachine, QDateTime::currentDateTime().addSecs(-700)));
+    QCOMPARE(m_app->LoadData(dataPath()), 0);
+    QVERIFY(!QFile::exists(deadTemp));
+    QVERIFY(!QFile::exists(deadAutoSaveTemp));
+    QVERIFY(!QFile::exists(oldOtherMachine));
+    // A writer that may still run is left alone: ours, and a fresh one of another machine.
+    QVERIFY(QFile::exists(own));
+    QVERIFY(QFile::exists(otherMachine));
+}
+
+void tst_crkAppData::unchangedStoreNotWrittenAgain()
+{
+    QVERIFY(writeWholeFile(dataPath(), savedStore(2)));
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    const QString folder = m_dir->filePath(u"appdata/Zorbith"_s);
+    // The loaded file was written by this writer: an exit without changes writes and rotates nothing.
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-100);
+    QVERIFY(setModified(dataPath(), stamp));
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    m_clock->advanceSecs(5);
+    QVERIFY(m_app->SaveData(saveNormal));
+    QVERIFY(m_app->exitSaveDone);
+    QCOMPARE(QFileInfo(dataPath()).lastModified(), stamp);
+    QCOMPARE(folderEntries(folder), QStringList({u"Zorbith.ini"_s, u"bookmarks.xzbt"_s}));
+    // A change is written with a backup of the state before; saving that again changes nothing.
+    StoreBuilder(*m_dm).bm(u"https://new.org"_s);
+    QVERIFY(m_app->SaveData(saveNormal));
+    QCOMPARE(
+        folderEntries(folder), QStringList({u"Zorbith.ini"_s, u"bookmarks.BackupOnSave1.xzbt"_s, u"bookmarks.xzbt"_s}));
+    const QByteArray saved = readWholeFile(dataPath()).toUtf8();
+    m_clock->advanceSecs(60);
+    QVERIFY(m_app->SaveData(saveNormal));
+    QCOMPARE(readWholeFile(dataPath()).toUtf8(), saved);
+    QVERIFY(!QFile::exists(TAppData::backupName(dataPath(), u".BackupOnSave"_s, 2)));
+    // Only touched on disk (same content): still nothing to write.
+    QVERIFY(setModified(dataPath(), stamp));
+    QVERIFY(m_app->SaveData(saveNormal));
+    QCOMPARE(QFileInfo(dataPath()).lastModified(), stamp);
+    QVERIFY(!QFile::exists(TAppData::backupName(dataPath(), u".BackupOnSave"_s, 2)));
+}
+
+// ---- a data file changed elsewhere ------------------------------------------------------------------
+
+TId tst_crkAppData::ownNewBookmark(const QString &url)
+{
+    m_clock->advanceSecs(60);
+    const TId id = m_dm->newBM(kNoId, m_dm->newKS({}), u"mine"_s, url, {}, nowDate(), 0, 0, 0);
+    m_app->setDataModified(true);
+    return id;
+}
+
+QStringList tst_crkAppData::externalCopies() const
+{
+    return folderEntries(m_dir->filePath(u"appdata/Zorbith"_s)).filter(u"bookmarks.External-"_s);
+}
+
+static QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void tst_crkAppData::externalChangeMergedBeforeSave()
+{
+    // The program runs on a file; "zbt tag" adds a tag to it from outside; the program then saves its own new
+    // bookmark: both changes are in the file, and their version stays beside it.
+    QVERIFY(writeWholeFile(dataPath(), savedStore(3)));
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    QStringList notices;
+    m_app->onNotice = [&](const QString &t) { notices << t; };
+    QProcess zbt;
+    zbt.start(QStringLiteral(ZBT_BIN),
+        {u"tag"_s, dataPath(), u"--add"_s, u"outside"_s, u"--url"_s, u"https://e.org/1"_s, u"--create"_s});
+    QVERIFY(zbt.waitForFinished(30000));
+    QCOMPARE(zbt.exitCode(), 0);
+    const QByteArray theirs = fileBytes(dataPath());
+    ownNewBookmark(u"https://mine.org"_s);
+    QVERIFY(m_app->SaveData(saveNormal));
+    QCOMPARE(m_msgs->keys(), QStringList());
+    TDM back;
+    QVERIFY(back.xmlLoadData(true, dataPath(), 0).ok());
+    QCOMPARE(back.countActiveBMs(), 4);
+    QVERIFY(back.locateURL(u"https://mine.org"_s) != kNoId);
+    const TId one = back.locateURL(u"https://e.org/1"_s);
+    QVERIFY(one != kNoId);
+    QStringList tags;
+    for (TId t : back.getKWsOfKS(back.BM(one).keysetID))
+        tags << back.KW(t).title;
+    QVERIFY2(tags.contains(u"outside"_s), qPrintable(tags.join(u',')));
+    const QStringList copies = externalCopies();
+    QCOMPARE(copies.size(), 1);
+    QVERIFY(QRegularExpression(u"^bookmarks\\.External-\\d{8}-\\d{6}\\.xzbt$"_s).match(copies.at(0)).hasMatch());
+    QCOMPARE(fileBytes(m_dir->filePath(u"appdata/Zorbith/"_s + copies.at(0))), theirs);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.at(0).contains(copies.at(0)));
+    // Saved again without a change elsewhere: no further copy.
+    ownNewBookmark(u"https://mine2.org"_s);
+    QVERIFY(m_app->SaveData(saveNormal));
+    QCOMPARE(externalCopies().size(), 1);
+}
+
+void tst_crkAppData::externalChangeConflictAsks_data()
+{
+    QTest::addColumn<QList<TMsgAnswer>>("answers");
+    QTest::addColumn<QString>("title"); // of the bookmark both sides changed, in the file afterwards
+    QTest::addColumn<bool>("theirNew");
+    QTest::addColumn<bool>("myNew");
+    QTest::newRow("merge") << QList<TMsgAnswer> {TMsgAnswer::Yes} << u"my title"_s << true << true;
+    QTest::newRow("keep mine") << QList<TMsgAnswer> {TMsgAnswer::No, TMsgAnswer::No} << u"my title"_s << false << true;
+    QTest::newRow("load theirs") << QList<TMsgAnswer> {TMsgAnswer::No, TMsgAnswer::Yes} << u"their title"_s << true
+                                 << false;
+}
+
+void tst_crkAppData::externalChangeConflictAsks()
+{
+    QFETCH(QList<TMsgAnswer>, answers);
+    QFETCH(QString, title);
+    QFETCH(bool, theirNew);
+    QFETCH(bool, myNew);
+    QVERIFY(writeWholeFile(dataPath(), savedStore(3)));
+    m_clock->advanceSecs(60);
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    {
+        TDM other;
+        QVERIFY(other.xmlLoadData(true, dataPath(), 0).ok());
+        other.BMw(other.locateURL(u"https://e.org/1"_s)).title = u"their title"_s;
+        StoreBuilder(other).bm(u"https://theirs.org"_s);
+        QVERIFY(other.xmlSaveData(false, dataPath()).ok);
+    }
+    m_dm->BMw(m_dm->locateURL(u"https://e.org/1"_s)).title = u"my title"_s;
+    ownNewBookmark(u"https://mine.org"_s);
+    for (TMsgAnswer a : answers)
+        m_msgs->answer(a);
+    QVERIFY(m_app->SaveData(saveNormal));
+    QStringList asked {u"qExternalChangeMerge"_s};
+    if (answers.size() > 1)
+        asked << u"qExternalChangeLoadTheirs"_s;
+    QCOMPARE(m_msgs->keys(), asked);
+    TDM back;
+    QVERIFY(back.xmlLoadData(true, dataPath(), 0).ok());
+    QCOMPARE(back.BM(back.locateURL(u"https://e.org/1"_s)).title, title);
+    QCOMPARE(back.locateURL(u"https://theirs.org"_s) != kNoId, theirNew);
+    QCOMPARE(back.locateURL(u"https://mine.org"_s) != kNoId, myNew);
+    QCOMPARE(m_dm->countActiveBMs(), back.countActiveBMs());
+    QCOMPARE(externalCopies().size(), 1);
+}
+
+void tst_crkAppData::externalChangeWithoutOwnChangesLoaded()
+{
+    QVERIFY(writeWholeFile(dataPath(), savedStore(3)));
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    QVERIFY(m_app->SaveData(saveNormal));
+    {
+        TDM other;
+        QVERIFY(other.xmlLoadData(true, dataPath(), 0).ok());
+        other.deleteBMs({other.locateURL(u"https://e.org/0"_s)});
+        QVERIFY(other.xmlSaveData(false, dataPath()).ok);
+    }
+    const QByteArray theirs = fileBytes(dataPath());
+    // Activation: no unsaved changes here, so their file is loaded as it is (their deletion stands).
+    m_app->applicationActivated();
+    QCOMPARE(m_msgs->keys(), QStringList());
+    QCOMPARE(m_dm->countActiveBMs(), 2);
+    QCOMPARE(m_dm->locateURL(u"https://e.org/0"_s), kNoId);
+    QVERIFY(!m_app->dataModified());
+    QCOMPARE(fileBytes(dataPath()), theirs);
+    QCOMPARE(externalCopies().size(), 1);
+    QVERIFY(m_app->SaveData(saveNormal));
+    QCOMPARE(fileBytes(dataPath()), theirs);
+}
+
+void tst_crkAppData::deletedDataFileWrittenAgain()
+{
+    QVERIFY(writeWholeFile(dataPath(), savedStore(2)));
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    QVERIFY(QFile::remove(dataPath()));
+    QCOMPARE(m_app->diskState(), TAppData::TDiskState::Missing);
+    m_app->applicationActivated();
+    QVERIFY(m_app->SaveData(saveNormal));
+    QCOMPARE(m_msgs->keys(), QStringList());
+    TDM back;
+    QVERIFY(back.xmlLoadData(true, dataPath(), 0).ok());
+    QCOMPARE(back.countActiveBMs(), 2);
+    QCOMPARE(externalCopies(), QStringList());
+}
+
+void tst_crkAppData::conflictCopiesOfferedOnce()
+{
+    QVERIFY(writeWholeFile(dataPath(), savedStore(2)));
+    const QString folder = m_dir->filePath(u"appdata/Zorbith/"_s);
+    QVERIFY(writeWholeFile(folder + u"bookmarks.sync-conflict-20261212-101010-ABCDEFG.xzbt"_s, savedStore(4)));
+    QVERIFY(writeWholeFile(folder + u"bookmarks (conflicted copy 2026-12-12).xzbt"_s, savedStore(5)));
+    QVERIFY(writeWholeFile(folder + u"other.sync-conflict-1.xzbt"_s, savedStore(6)));
+    QCOMPARE(m_app->LoadDataPur(dataPath()), 1);
+    QCOMPARE(m_app->conflictCopies().size(), 2);
+    m_app->applicationActivated();
+    QCOMPARE(m_msgs->keys(), QStringList {u"qMergeConflictCopies"_s});
+    QVERIFY(m_msgs->shown.at(0).text.contains(u"sync-conflict-20261212"_s));
+    QCOMPARE(m_dm->countActiveBMs(), 5);
+    TDM back;
+    QVERIFY(back.xmlLoadData(true, dataPath(), 0).ok());
+    QCOMPARE(back.countActiveBMs(), 5);
+    m_app->applicationActivated();
+    QCOMPARE(m_msgs->keys(), QStringList {u"qMergeConflictCopies"_s});
+}
+
 // ---- fault injection in a child process ---------------------------------------------------------------
 
 static QProcess *startChild(const QStringList &args)
@@ -485,7 +821,8 @@ void tst_crkAppData::faultUnwritableFolder()
     const QString out = QString::fromUtf8(p->readAllStandardOutput());
     QFile::setPermissions(dir + u"/data"_s, QFileDevice::Permissions(0x7755));
     QCOMPARE(p->exitCode(), 3);
-    QCOMPARE(out.trimmed(), u"msgCouldNotSaveDataToTmp"_s);
+    QCOMPARE(out.section(u':', 0, 0), u"msgCouldNotSaveDataToTmp"_s);
+    QVERIFY2(out.contains(QString::fromLocal8Bit(std::strerror(EACCES))), qPrintable(out));
     QFile f(data);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), previous);
@@ -504,7 +841,9 @@ void tst_crkAppData::faultDiskFull()
     QVERIFY(p->waitForFinished(30000));
     const QString out = QString::fromUtf8(p->readAllStandardOutput());
     QCOMPARE(p->exitCode(), 3);
-    QCOMPARE(out.trimmed(), u"msgCouldNotSaveDataToTmp"_s);
+    QCOMPARE(out.section(u':', 0, 0), u"msgCouldNotSaveDataToTmp"_s);
+    // The message names the system's reason.
+    QVERIFY2(out.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(out));
     QFile f(data);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), previous);

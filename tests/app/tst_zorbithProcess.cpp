@@ -1,5 +1,6 @@
 // Two processes of the built program: the second hands its parameter over, exits 0 and touches no file;
-// SIGTERM saves like Exit; a killed instance leaves a stale lock that the next start recovers.
+// SIGTERM saves like Exit; a killed instance leaves a stale lock that the next start recovers; a data file
+// changed by a zbt command or deleted while the program runs loses nothing.
 #include "support/zbtTestSupport.h"
 
 #include <QCryptographicHash>
@@ -21,7 +22,9 @@ private Q_SLOTS:
     void initTestCase();
     void handOverBetweenTwoProcesses();
     void staleLockAfterKill();
+    void percentEncodedTakeOverSavedOnSigterm();
     void secondUserCannotConnect();
+    void dataFileChangedElsewhereOrDeleted();
 
 private:
     QProcess *startZorbith(const QStringList &args);
@@ -57,7 +60,7 @@ void tst_zorbithProcess::initTestCase()
     m_env.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"xdgdata"_s));
     m_env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.filePath(u"run"_s));
     m_env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"cfg"_s));
-    m_env.insert(u"QT_LOGGING_RULES"_s, u"zbt.app.info=true"_s);
+    m_env.insert(u"QT_LOGGING_RULES"_s, u"zbt.app.info=true;zbt.takeover.info=true"_s);
 }
 
 QProcess *tst_zorbithProcess::startZorbith(const QStringList &args)
@@ -138,7 +141,8 @@ void tst_zorbithProcess::handOverBetweenTwoProcesses()
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
     QVERIFY2(log.contains(u"closing on signal 15"_s), qPrintable(log));
-    QVERIFY(QFile::exists(m_dir.filePath(u"data/bookmarks.BackupOnSave1.xzbt"_s)));
+    // Nothing changed: the data file is not written again, so no backup pushes out an older state.
+    QVERIFY(!QFile::exists(m_dir.filePath(u"data/bookmarks.BackupOnSave1.xzbt"_s)));
     TDM dm;
     QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
     QCOMPARE(dm.countActiveBMs(), 2);
@@ -170,6 +174,34 @@ void tst_zorbithProcess::staleLockAfterKill()
     QCOMPARE(b->exitCode(), 0);
 }
 
+void tst_zorbithProcess::percentEncodedTakeOverSavedOnSigterm()
+{
+    QString log;
+    std::unique_ptr<QProcess> first(startZorbith({u"-ini"_s, m_ini}));
+    QVERIFY2(waitForLog(first.get(), log, u"started"_s), qPrintable(log));
+    // The parameter as a browser hands a bookmarklet's address to the program.
+    std::unique_ptr<QProcess> second(
+        startZorbith({u"pzbt:%3Cto%20url=%22https://h.example/p?x=1&y=2%22%20"
+                      "title=%22Caf%C3%A9%22%20tags=%22a+b%22%20silent=%22true%22/%3E"_s}));
+    QVERIFY(second->waitForFinished(15000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(waitForLog(first.get(), log, u"stored silently"_s), qPrintable(log));
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QVERIFY(first->waitForFinished(15000));
+    QCOMPARE(first->exitCode(), 0);
+    TDM dm;
+    QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
+    const TId id = dm.locateURL(u"https://h.example/p?x=1&y=2"_s);
+    QVERIFY(id > 0);
+    QCOMPARE(dm.BM(id).url, u"https://h.example/p?x=1&y=2"_s);
+    QCOMPARE(dm.BM(id).title, u"Café"_s);
+    QStringList tags;
+    for (TId t : dm.getKWsOfKS(dm.BM(id).keysetID))
+        tags << dm.KW(t).title;
+    tags.sort();
+    QCOMPARE(tags, (QStringList {u"a"_s, u"b"_s}));
+}
+
 void tst_zorbithProcess::secondUserCannotConnect()
 {
 #ifdef Q_OS_UNIX
@@ -198,6 +230,61 @@ void tst_zorbithProcess::secondUserCannotConnect()
 #else
     QSKIP("POSIX only");
 #endif
+}
+
+void tst_zorbithProcess::dataFileChangedElsewhereOrDeleted()
+{
+    // The program runs on the file; "zbt tag" adds a tag to it from outside; SIGTERM saves as Exit does: the tag
+    // stays in the file and the other version is kept beside it.
+    QString log;
+    int before = 0;
+    {
+        TDM start;
+        QVERIFY(start.xmlLoadData(true, m_data, 0).ok());
+        before = start.countActiveBMs(); // earlier tests of this run may have added bookmarks
+    }
+    std::unique_ptr<QProcess> a(startZorbith({u"-ini"_s, m_ini}));
+    QVERIFY2(waitForLog(a.get(), log, u"started"_s), qPrintable(log));
+    QProcess zbt;
+    zbt.start(QStringLiteral(ZBT_BIN),
+        {u"tag"_s, m_data, u"--add"_s, u"outside"_s, u"--url"_s, u"https://one.example"_s, u"--create"_s});
+    QVERIFY(zbt.waitForFinished(30000));
+    QCOMPARE(zbt.exitCode(), 0);
+    QFile theirsFile(m_data);
+    QVERIFY(theirsFile.open(QIODevice::ReadOnly));
+    const QByteArray theirs = theirsFile.readAll();
+    theirsFile.close();
+    ::kill(pid_t(a->processId()), SIGTERM);
+    QVERIFY(a->waitForFinished(15000));
+    log += QString::fromUtf8(a->readAllStandardError());
+    QCOMPARE(a->exitCode(), 0);
+    TDM dm;
+    QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
+    QCOMPARE(dm.countActiveBMs(), before);
+    const TId one = dm.locateURL(u"https://one.example"_s);
+    QVERIFY(one != kNoId);
+    QStringList tags;
+    for (TId t : dm.getKWsOfKS(dm.BM(one).keysetID))
+        tags << dm.KW(t).title;
+    QVERIFY2(tags.contains(u"outside"_s), qPrintable(log));
+    const QStringList copies = QDir(m_dir.filePath(u"data"_s)).entryList({u"bookmarks.External-*.xzbt"_s}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QFile copy(m_dir.filePath(u"data/"_s) + copies.at(0));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), theirs);
+    QVERIFY2(log.contains(copies.at(0)), qPrintable(log)); // the log names what happened
+
+    // Deleted while the program runs: Exit writes it again.
+    log.clear();
+    std::unique_ptr<QProcess> b(startZorbith({u"-ini"_s, m_ini}));
+    QVERIFY2(waitForLog(b.get(), log, u"started"_s), qPrintable(log));
+    QVERIFY(QFile::remove(m_data));
+    ::kill(pid_t(b->processId()), SIGTERM);
+    QVERIFY(b->waitForFinished(15000));
+    QCOMPARE(b->exitCode(), 0);
+    TDM again;
+    QVERIFY(again.xmlLoadData(true, m_data, 0).ok());
+    QCOMPARE(again.countActiveBMs(), before);
 }
 
 QTEST_GUILESS_MAIN(tst_zorbithProcess)

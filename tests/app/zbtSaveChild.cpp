@@ -2,8 +2,8 @@
 // write permission, or in a loop until it is killed.
 //   zbtSaveChild save DIR COUNT [--fsize BYTES] [--nobody]
 //   zbtSaveChild loop DIR
-// DIR/data/bookmarks.xzbt is the data file. Prints the keys of the messages shown, one a line; exit code 0
-// when the save succeeded, 3 when it failed.
+// DIR/data/bookmarks.xzbt is the data file. Prints the key of each message shown followed by its text on one
+// line ("key: text", line breaks as " | "); exit code 0 when the save succeeded, 3 when it failed.
 #include "app/crkAppData.h"
 #include "base/zbtOptions.h"
 #include "support/zbtTestSupport.h"
@@ -66,7 +66,10 @@ int main(int argc, char **argv)
         }
     }
     const bool ok = data.SaveData(saveNormal);
-    for (const QString &k : sink.keys())
-        std::printf("%s\n", qPrintable(k));
+    for (const TMsgRequest &m : sink.shown) {
+        QString text = m.text;
+        text.replace(u"\r\n"_s, u" | "_s).replace(u'\n', u" | "_s);
+        std::printf("%s: %s\n", qPrintable(m.key), qPrintable(text));
+    }
     return ok ? 0 : 3;
 }

@@ -1,10 +1,13 @@
 // End to end with a real browser: Chromium under Xvfb opens the generated bookmarklets page, then a take-over
 // bookmarklet (tags a'b"c%d, silent) runs on a test page titled A "q" & 'z' ü 50% at
 // http://127.0.0.1:PORT/p?x=1&y=2; Chromium hands the pzbt: address to the handler registered in a private
-// XDG_DATA_HOME, and what arrives, decoded as the program decodes it, holds exactly that address, title and tag.
+// XDG_DATA_HOME (the program, started as a second instance through a recorder of its argument), the running
+// program stores the bookmark silently, and its data file holds exactly that address, title and tag.
 // Skipped where Chromium, Xvfb, xdotool or xdg-open is missing.
 #include "base/zbtProtocol.h"
 #include "bookmarklets/zbtBMletsPage.h"
+#include "platform/zbtSchemeHandler.h"
+#include "store/crkDB.h"
 #include "support/zbtTestSupport.h"
 #include "support/zbtXvfb.h"
 
@@ -49,6 +52,7 @@ class tst_bmletsChromium : public QObject
     QTcpServer m_http;
     int m_requests = 0;
     QProcess m_browser;
+    QProcess m_program;
 
 private Q_SLOTS:
     void initTestCase()
@@ -82,6 +86,11 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.terminate();
+            if (!m_program.waitForFinished(10000))
+                m_program.kill();
+        }
         if (m_browser.state() != QProcess::NotRunning) {
             m_browser.terminate();
             if (!m_browser.waitForFinished(10000))
@@ -108,9 +117,22 @@ private Q_SLOTS:
         const QString xdg = m_dir.filePath(u"xdg"_s);
         QDir().mkpath(xdg + u"/applications"_s);
         const QString record = m_dir.filePath(u"args.txt"_s);
+        // The program with settings and a data file of its own, isolated from other running instances.
+        const QString ini = m_dir.filePath(u"Zorbith.ini"_s);
+        const QString data = m_dir.filePath(u"bookmarks.xzbt"_s);
+        {
+            TDM empty;
+            QVERIFY(empty.xmlSaveData(false, data).ok);
+        }
+        QVERIFY(writeWholeFile(ini,
+            "[Preferences]\r\nShowAtStart=False\r\nOptionsVersion=2\r\nRegisterPzbtHandler=False\r\nlastLoadedFile="
+                + data.toUtf8() + "\r\n"));
+        const QString exec = desktopExecArgument(QStringLiteral(ZBT_ARGS_RECORDER)) + u' '
+            + desktopExecArgument(QStringLiteral(ZBT_ZORBITH))
+            + u" %u"_s; // a second start hands its one parameter over
         QVERIFY(writeWholeFile(xdg + u"/applications/zbt-test-pzbt.desktop"_s,
-            "[Desktop Entry]\nType=Application\nName=pzbt test\nExec=" + QByteArray(ZBT_ARGS_RECORDER)
-                + " %u\nMimeType=x-scheme-handler/pzbt;\nNoDisplay=true\n"));
+            "[Desktop Entry]\nType=Application\nName=pzbt test\nExec=" + exec.toUtf8()
+                + "\nMimeType=x-scheme-handler/pzbt;\nNoDisplay=true\n"));
         const QByteArray mimeapps = "[Default Applications]\nx-scheme-handler/pzbt=zbt-test-pzbt.desktop\n";
         QVERIFY(writeWholeFile(xdg + u"/applications/mimeapps.list"_s, mimeapps));
         QVERIFY(writeWholeFile(xdg + u"/mimeapps.list"_s, mimeapps));
@@ -143,6 +165,21 @@ private Q_SLOTS:
         env.insert(u"XDG_DATA_HOME"_s, xdg);
         env.insert(u"XDG_CONFIG_HOME"_s, xdg);
         env.insert(u"ZBT_RECORD_ARGS"_s, record);
+        const QString run = m_dir.filePath(u"run"_s);
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(u"TMPDIR"_s, run);
+        env.insert(u"XDG_RUNTIME_DIR"_s, run);
+        env.insert(u"QT_LOGGING_RULES"_s, u"zbt.app.info=true"_s);
+        m_program.setProcessEnvironment(env);
+        m_program.start(QStringLiteral(ZBT_ZORBITH), {u"-ini"_s, ini});
+        QVERIFY(m_program.waitForStarted(10000));
+        QByteArray log;
+        auto logged = [&](const char *what) {
+            log += m_program.readAllStandardError();
+            return log.contains(what);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged("started;"), 30000);
         m_browser.setProcessEnvironment(env);
         QStringList args {u"--user-data-dir="_s + profile, u"--no-first-run"_s, u"--no-default-browser-check"_s,
             u"--password-store=basic"_s, u"--disable-gpu"_s, u"--test-type"_s, u"--window-position=0,0"_s,
@@ -195,6 +232,20 @@ private Q_SLOTS:
         const QString tags = attribute(command, u"tags"_s);
         QVERIFY2(!tags.contains(u'\'') && !tags.contains(u'"'), qPrintable(tags));
         QCOMPARE(decodeUtf8Percent(tags), kTag);
+
+        // The running program took it over without a dialog; on SIGTERM it saves.
+        QTRY_VERIFY2_WITH_TIMEOUT(logged("take-over hint"), log.constData(), 30000);
+        m_program.terminate();
+        QVERIFY(m_program.waitForFinished(30000));
+        TDM dm;
+        QVERIFY(dm.xmlLoadData(true, data, kNoId).ok());
+        const TId bm = dm.locateURL(testUrl);
+        QVERIFY2(bm > 0, log.constData());
+        QCOMPARE(dm.BM(bm).title, kTitle);
+        QStringList tagNames;
+        for (TId t : dm.getKWsOfKS(dm.BM(bm).keysetID))
+            tagNames << dm.KW(t).title;
+        QCOMPARE(tagNames, QStringList {kTag});
     }
 };
 

@@ -168,31 +168,37 @@ private Q_SLOTS:
 
     void browserList()
     {
-        m_dlg->FormShow({{1, u"Fx"_s}, {3, u"Chr"_s}, {4, u"Op"_s}, {5, u"Br"_s}}, 3);
+        m_dlg->FormShow({{1, u"Fx"_s, {}}, {3, u"Chr"_s, {}}, {4, u"Op"_s, {}}, {5, u"Br"_s, {}}}, 3);
         auto *cb = w<QComboBox>(u"CmbBx_Browsers"_s);
         QCOMPARE(cb->count(), 5);
         QCOMPARE(cb->currentText(), u"Chr"_s);
         QCOMPARE(m_dlg->selectedBrowserSlot(), 3);
         QCOMPARE(cb->itemText(4), u"(Sys Default Browser)"_s);
-        m_dlg->FormShow({{1, u"Fx"_s}}, 2); // slot 2 not in the list: the system default browser
+        m_dlg->FormShow({{1, u"Fx"_s, {}}}, 2); // slot 2 not in the list: the system default browser
         QCOMPARE(cb->currentIndex(), 1);
         QCOMPARE(m_dlg->selectedBrowserSlot(), 0);
     }
 
     void openPage()
     {
-        m_dlg->FormShow({{2, u"Chr"_s}}, 2);
+        // Each browser has the folder it can read.
+        m_dlg->FormShow({{2, u"Chr"_s, m_dir->filePath(u"chr"_s)}}, 2);
         QSignalSpy spy(m_dlg.get(), &TfrmBMlets::openPageRequested);
         QTest::mouseClick(w<QPushButton>(u"Bttn_OpenInBrowser"_s), Qt::LeftButton);
         QCOMPARE(spy.size(), 1);
         const QString page = spy.at(0).at(0).toString();
-        QCOMPARE(page, m_dir->filePath(u"page/zbtBookmarklets.htm"_s));
+        QCOMPARE(page, m_dir->filePath(u"chr/zbtBookmarklets.htm"_s));
         QCOMPARE(spy.at(0).at(1).toInt(), 2);
-        QVERIFY(QFile::exists(m_dir->filePath(u"page/zbtLogo50.gif"_s)));
+        QVERIFY(QFile::exists(m_dir->filePath(u"chr/zbtLogo50.gif"_s)));
+        // The system default browser: the dialog's own folder.
+        w<QComboBox>(u"CmbBx_Browsers"_s)->setCurrentIndex(1);
+        m_dlg->Bttn_OpenInBrowserClick();
+        QCOMPARE(spy.at(1).at(0).toString(), m_dir->filePath(u"page/zbtBookmarklets.htm"_s));
+        QCOMPARE(spy.at(1).at(1).toInt(), 0);
         // Without the template: both messages, nothing opened.
         m_dlg->templatePath = m_dir->filePath(u"missing.htm"_s);
         m_dlg->Bttn_OpenInBrowserClick();
-        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.size(), 2);
         QCOMPARE(m_msgs->keys(), (QStringList {u"msgTmpltNotFound"_s, u"msgBMletsDateiNotFound"_s}));
     }
 

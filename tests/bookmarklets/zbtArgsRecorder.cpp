@@ -1,18 +1,21 @@
-// Stands in for the program as the pzbt: handler of a browser: appends its arguments, one a line, to the file
-// named by ZBT_RECORD_ARGS.
+// Stands in as the pzbt: handler of a browser: appends its last argument (the address) to the file named by
+// ZBT_RECORD_ARGS, then, when a program is named before it, runs that program with the arguments.
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     const char *path = std::getenv("ZBT_RECORD_ARGS");
-    if (!path)
+    if (!path || argc < 2)
         return 2;
-    FILE *f = std::fopen(path, "a");
-    if (!f)
-        return 1;
-    for (int i = 1; i < argc; ++i)
-        std::fprintf(f, "%s\n", argv[i]);
-    std::fclose(f);
+    if (FILE *f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\n", argv[argc - 1]);
+        std::fclose(f);
+    }
+    if (argc > 2) {
+        execv(argv[1], argv + 1);
+        return 127;
+    }
     return 0;
 }

@@ -71,6 +71,22 @@ private Q_SLOTS:
         m_clock.reset();
     }
 
+    void sourceFilesReadUpToTheirCap()
+    {
+        // Whole below the cap (in several pieces), refused above it.
+        QByteArray big(300 * 1024, 'x');
+        for (qsizetype i = 0; i < big.size(); i += 997)
+            big[i] = char('a' + i % 26);
+        const QString path = writeTemp(m_dir->path(), u"big.bin"_s, big);
+        QByteArray bytes;
+        QString error;
+        QVERIFY(readSourceFile(path, big.size(), bytes, &error));
+        QCOMPARE(bytes, big);
+        QVERIFY(!readSourceFile(path, big.size() - 1, bytes, &error));
+        QVERIFY(bytes.isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
+
     // ---- type 5 ---------------------------------------------------------------------------
 
     void ownDataFileMerges()

@@ -312,6 +312,36 @@ private Q_SLOTS:
         QVERIFY(dm.KW(tagId(dm, u"Second"_s)).topTag);
     }
 
+    void deepNestingIsBounded()
+    {
+        // 200 nested folders, a bookmark in each: folders below 64 add no tag, so a bookmark carries at most 64
+        // folder tags and the deep ones share one keyset.
+        constexpr int kLevels = 200;
+        QByteArray html = nsHeader() + "<DL><p>\n";
+        for (int i = 1; i <= kLevels; ++i)
+            html += "<DT><H3>F" + QByteArray::number(i) + "</H3>\n<DL><p>\n<DT><A HREF=\"http://d/"
+                + QByteArray::number(i) + "\">B</A>\n";
+        for (int i = 0; i <= kLevels; ++i)
+            html += "</DL><p>\n";
+        html += "<DT><A HREF=\"http://after/\">After</A>\n";
+        TDM dm;
+        const TImportResult r = importNetscape(dm, write(html), u"extra"_s);
+        QCOMPARE(r.status, TImportStatus::Done);
+        QCOMPARE(r.foldersTooDeep, kLevels - kMaxFolderDepth);
+        const auto bms = bookmarksByUrl(dm);
+        QCOMPARE(bms.size(), kLevels + 1);
+        QCOMPARE(bms.value(u"http://d/3"_s).tags, sortedCi({u"extra"_s, u"F1"_s, u"F2"_s, u"F3"_s}));
+        QCOMPARE(bms.value(u"http://d/64"_s).tags.size(), 65);
+        QCOMPARE(bms.value(u"http://d/65"_s).tags, bms.value(u"http://d/64"_s).tags);
+        QCOMPARE(bms.value(u"http://d/200"_s).keyset, bms.value(u"http://d/64"_s).keyset);
+        QCOMPARE(tagId(dm, u"F65"_s), kNoId);
+        QCOMPARE(dm.importCounters.kwCreated[int(TImportOrigin::Folder)], kMaxFolderDepth);
+        // Leaving the deep folders restores the outer path.
+        QCOMPARE(bms.value(u"http://after/"_s).tags, QStringList {u"extra"_s});
+        QString why;
+        QVERIFY2(storeConsistent(dm, &why), qPrintable(why));
+    }
+
     void bytesThenEntitiesThenCleanUp()
     {
         TDM dm;

@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void garbageRefused();
     void onlyThisUser();
     void wireFormat();
+    void unsafeFallbackFailsSafe();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -155,6 +157,50 @@ void tst_zbtSingleInstance::wireFormat()
     QVERIFY(error.isEmpty());
     QVERIFY(LocalSingleInstance::decode(m, out, error));
     QCOMPARE(out, p);
+}
+
+void tst_zbtSingleInstance::unsafeFallbackFailsSafe()
+{
+    // The runtime folder's "zorbith-<uid>" exists open to others (as when another user created it first): the
+    // cache folder serves; when that is open to others too, no process counts as the running instance.
+    const QString runtime = m_dir->filePath(u"runtime"_s);
+    const QString cache = m_dir->filePath(u"cache"_s);
+    const QString shared = runtime + u"/zorbith-"_s + QString::number(::getuid());
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(QDir().mkpath(cache));
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        qputenv("XDG_CACHE_HOME", oldCache);
+    });
+    {
+        LocalSingleInstance a;
+        QVERIFY(a.problem().isEmpty());
+        QVERIFY(a.socketPath().startsWith(cache + u'/'));
+        QVERIFY(a.becomePrimary());
+        QList<QStringList> got;
+        a.onReceived = [&](const QStringList &p) { got.append(p); };
+        LocalSingleInstance b;
+        QVERIFY(!b.becomePrimary());
+        bool sent = false;
+        std::thread sender([&] { sent = b.sendToPrimary({u"pzbt:x"_s}); });
+        QTRY_COMPARE_WITH_TIMEOUT(got.size(), 1, 10000);
+        sender.join();
+        QVERIFY(sent);
+    }
+    const QString cacheFolder = QFileInfo(LocalSingleInstance().socketPath()).absolutePath();
+    QVERIFY(::chmod(QFile::encodeName(cacheFolder).constData(), 0755) == 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"no safe folder"_s));
+    LocalSingleInstance c;
+    QVERIFY(!c.problem().isEmpty());
+    QVERIFY(!c.becomePrimary());
+    QVERIFY(!c.sendToPrimary({u"x"_s}));
+    QVERIFY(!QFile::exists(shared + u"/zorbith.lock"_s));
 }
 
 QTEST_MAIN(tst_zbtSingleInstance)

@@ -1,7 +1,9 @@
 // The preferences dialog offscreen: the binding loops, an unchanged OK, the unknown browser type, character
 // groups, hot keys, dependent enabling and the autostart entry.
 #include "base/zbtOptions.h"
+#include "platform/zbtAutostart.h"
 #include "platform/zbtHotKeys.h"
+#include "platform/zbtSchemeHandler.h"
 #include "prefs/crkPrefs.h"
 #include "prefs/zbtPrefsCore.h"
 #include "support/zbtTestSupport.h"

@@ -175,6 +175,65 @@ private Q_SLOTS:
         QCOMPARE(back.BM(1).url, u"http://x/abc\uFFFDd"_s);
     }
 
+    // Reader and writer apply one character rule: whatever the reader takes, the writer writes and the reader
+    // takes again, so a load, save and load gives the same store.
+    void loadSaveLoadGivesTheSameStore_data()
+    {
+        QTest::addColumn<QByteArray>("tags");
+        QTest::addColumn<QByteArray>("bookmarks");
+        QTest::addColumn<QString>("url"); // of the first bookmark after the first load
+        QTest::addColumn<QString>("tag"); // title of the first tag after the first load
+        QTest::newRow("control character address")
+            << QByteArray("<tag id=\"1\"><title>t</title></tag>")
+            << QByteArray("<bookmark href=\"&#1;\"><title>x</title><tag>1</tag></bookmark>") << QString() << u"t"_s;
+        QTest::newRow("raw control bytes") << QByteArray("<tag id=\"1\"><title>a\x02"
+                                                         "b</title></tag>")
+                                           << QByteArray("<bookmark href=\"h\x1f\"><title>\x01</title><comment>c\x7f"
+                                                         "\x0b</comment><tag>1</tag></bookmark>")
+                                           << u"h"_s << u"ab"_s;
+        QTest::newRow("non-character tag")
+            << QByteArray("<tag id=\"1\"><title>&#xFFFE;</title></tag><tag id=\"2\"><title>\xEF\xBF\xBFz</title></tag>")
+            << QByteArray("<bookmark href=\"h\"><tag>1</tag><tag>2</tag></bookmark>") << u"h"_s << u"(invalid tag)"_s;
+        QTest::newRow("NUL reference") << QByteArray("<tag id=\"1\"><title>a&#0;b</title></tag>")
+                                       << QByteArray("<bookmark href=\"u&#0;v\"><tag>1</tag></bookmark>") << u"u"_s
+                                       << u"a"_s;
+        QTest::newRow("surrogate reference")
+            << QByteArray("<tag id=\"1\"><title>s&#xD800;</title></tag>")
+            << QByteArray("<bookmark href=\"&#xDFFF;h\"><title>&#x1F600;</title><tag>1</tag></bookmark>")
+            << u"\uFFFD\uFFFD\uFFFDh"_s << u"s\uFFFD\uFFFD\uFFFD"_s; // each byte of the UTF-8 surrogate replaced
+    }
+
+    void loadSaveLoadGivesTheSameStore()
+    {
+        QFETCH(QByteArray, tags);
+        QFETCH(QByteArray, bookmarks);
+        QFETCH(QString, url);
+        QFETCH(QString, tag);
+        FakeMessages msgs;
+        auto describe = [](TDM &dm) {
+            QStringList out;
+            for (TId t = 1; t <= dm.countKWslots(); ++t) {
+                if (dm.checkKWinKWs(t))
+                    out << u"tag "_s + dm.KW(t).title;
+            }
+            for (TId b = 1; b <= dm.getHighestAktivBMid(); ++b) {
+                if (dm.checkBMinBMs(b))
+                    out << u"bm "_s + dm.BM(b).url + u'|' + dm.BM(b).title + u'|' + dm.BM(b).comment + u'|'
+                            + tagTitlesOf(dm, b).join(u',');
+            }
+            return out;
+        };
+        TDM first;
+        QVERIFY(loadBytes(first, wrap({}, tags, bookmarks)).ok());
+        QVERIFY(first.checkBMinBMs(1));
+        QCOMPARE(first.BM(1).url.toUcs4(), url.toUcs4());
+        QCOMPARE(first.KW(1).title.toUcs4(), tag.toUcs4());
+        QVERIFY(first.xmlSaveData(false, path(u"again.xzbt"_s)).ok);
+        TDM second;
+        QVERIFY(second.xmlLoadData(true, path(u"again.xzbt"_s), kNoId).ok());
+        QCOMPARE(describe(second), describe(first));
+    }
+
     void readerAcceptsOtherShapes_data()
     {
         QTest::addColumn<QByteArray>("file");

@@ -41,6 +41,8 @@ public:
         menu = m;
     }
     void deactivate() override { active = false; }
+    void showMessage(const QString &title, const QString &text) override { messages.append(title + u'|' + text); }
+    QStringList messages;
     void click()
     {
         if (onLeftClick)
@@ -86,6 +88,19 @@ public:
     }
 };
 
+// Records the programs run; answers with the exit code set.
+class FakeProcessRunner final : public IProcessRunner
+{
+public:
+    int exitCode = 0;
+    QList<QStringList> calls; // program first, then its arguments
+    Result run(const QString &program, const QStringList &args) override
+    {
+        calls.append(QStringList {program} + args);
+        return {exitCode, exitCode ? QStringLiteral("failed") : QString()};
+    }
+};
+
 struct FakePlatform
 {
     TPlatform bundle;
@@ -93,6 +108,7 @@ struct FakePlatform
     FakeTrayIcon *tray;
     FakeTerminationSignals *signalHandler;
     FakeHotKeys *hotKeys;
+    FakeProcessRunner *processes;
     FakePlatform()
     {
         auto h = std::make_unique<FakeHotKeys>();
@@ -107,5 +123,8 @@ struct FakePlatform
         bundle.instance = std::move(i);
         bundle.tray = std::move(t);
         bundle.signalHandler = std::move(s);
+        auto r = std::make_unique<FakeProcessRunner>();
+        processes = r.get();
+        bundle.processes = std::move(r);
     }
 };

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything in the sanitizer preset "asan" (address and undefined-behaviour sanitizers, leaks checked,
+# asserts on) and runs every ctest test under it, widget tests offscreen. The suppression file
+# scripts/lsan.supp lists only the known one-time allocations of fontconfig, GLib and Qt's singletons.
+#   --core   only the GUI-free core tests (label core)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exec scripts/test.sh --asan "$@"
