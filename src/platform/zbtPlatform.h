@@ -2,8 +2,8 @@
 // The bundle of operating-system services the application form uses; main() builds the real one, tests a
 // bundle of fakes.
 
-#include "platform/zbtHotKeys.h"
 #include "platform/zbtBrowserOs.h"
+#include "platform/zbtHotKeys.h"
 #include "platform/zbtSchemeHandler.h"
 #include "platform/zbtSignals.h"
 #include "platform/zbtSingleInstance.h"
