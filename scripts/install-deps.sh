@@ -7,8 +7,9 @@ pkgs=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6
     libpugixml-dev libsqlite3-dev
     libxcb1-dev libxcb-keysyms1-dev libgl-dev
-    libbenchmark-dev
+    libbenchmark-dev liblz4-dev lz4
     xvfb xauth openbox trayer xdotool x11-utils imagemagick fonts-dejavu-core
+    desktop-file-utils appstream xdg-utils dpkg-dev librsvg2-bin optipng
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "platform/zbtTray.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,9 @@ TfrmFirstStart::TfrmFirstStart(QWidget *parent)
     auto *memo = new QPlainTextEdit(this);
     memo->setObjectName(u"Memo_FirstStart"_s);
     memo->setReadOnly(true);
+    ChkBx_RegisterPzbt = new QCheckBox(this);
+    ChkBx_RegisterPzbt->setObjectName(u"ChkBx_RegisterPzbt"_s);
+    ChkBx_RegisterPzbt->setChecked(true);
     Bttn_OK = new QPushButton(this);
     Bttn_OK->setObjectName(u"Bttn_OK"_s);
     Bttn_OK->setDefault(true);
@@ -83,6 +87,7 @@ TfrmFirstStart::TfrmFirstStart(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(welcome);
     layout->addWidget(memo, 1);
+    layout->addWidget(ChkBx_RegisterPzbt);
     layout->addLayout(buttons);
     resize(520, 340);
 }

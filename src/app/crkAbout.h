@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -23,5 +24,6 @@ public:
     explicit TfrmFirstStart(QWidget *parent = nullptr);
     QPushButton *Bttn_OK = nullptr;
     QPushButton *Bttn_Help = nullptr;
+    QCheckBox *ChkBx_RegisterPzbt = nullptr; // open pzbt: links with this program (default yes)
     std::function<void()> onHelp;
 };

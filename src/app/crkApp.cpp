@@ -5,18 +5,27 @@
 #include "app/crkTools.h"
 #include "app/crkTools_legacy.h"
 #include "app/crkTools_localize.h"
+#include "app/zbtHelp.h"
+#include "app/zbtResources.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "base/zbtProtocol.h"
+#include "base/zbtSafeFile.h"
+#include "browser/crkBrIcons.h"
+#include "browser/crkBrTools.h"
+#include "browser/crkBrwDet.h"
+#include "browser/crkWait4Br.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
-#include "platform/zbtDesktop.h"
 #include "platform/zbtPlatform.h"
 #include "platform/zbtTray.h"
+#include "tagsui/zbtTagDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -29,6 +38,7 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -134,6 +144,12 @@ bool TfrmApp::FormCreate()
         m_env.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_env.programFolder);
     m_data.paths.appDataFolder
         = m_env.appDataFolder.isEmpty() ? platformAppDataFolder() : withTrailingSeparator(m_env.appDataFolder);
+    // Delivered files: beside the binary first, then the installed data folder.
+    appResources().setPlaces({m_data.paths.programFolder, installedShareFolder(m_data.paths.programFolder)});
+    {
+        RealFileSystem fs;
+        m_dm.templatePath = appResources().find(u"zbtTemplate"_s, fs).path; // optional: no message when missing
+    }
 
     // 4. The settings file.
     RealFileSystem fs;
@@ -151,8 +167,9 @@ bool TfrmApp::FormCreate()
     deriveSettings();
 
     // 7. [later: the tools module (menu builders, legacy reader) is created here.]
-    //    [later: the browser tools are created here; the browser definitions file is read and the browser
-    //    table filled from the options.] Pending messages are processed after each.
+    //    The browser tools; pending messages are processed after each.
+    QCoreApplication::processEvents();
+    createBrowserTools();
     QCoreApplication::processEvents();
 
     // 8. Splash.
@@ -186,8 +203,7 @@ bool TfrmApp::FormCreate()
     if (m_terminating)
         return false;
 
-    // 17. [later: migration of the browser settings of older option versions (reads OptionsVersion,
-    //     backs the settings file up as settingsPath + ".backupOnVersion2").]
+    // 17. The browser settings of older option versions were converted before the slots were built (step 7).
     writeOption(u"OptionsVersion"_s, 2);
     m_startupDone = true;
     qCInfo(lcApp, "started; settings %s; data %s", qUtf8Printable(settingsStore().path()),
@@ -256,19 +272,72 @@ void TfrmApp::createWindows()
 {
     // Step 11: the windows in this order, pending messages processed after each.
     // [later: AccessTriangle TfrmAccess]
-    m_main = new TfrmMain(m_dm, m_data, this);
+    auto *main = new TfrmMain(m_dm, m_data, this);
+    m_main = main;
+    main->takeOverHint = this;
+    main->browserLinks = this;
     QCoreApplication::processEvents();
-    // [later: bookmark properties TfrmBMprops]
-    // [later: tag properties TfrmKWprops]
+    main->frmBMprops();
+    // The list's Open command: the user's default browser rule (in a tab of a configured browser, or the
+    // system's default browser); visits count only for what was handed over.
+    main->onOpenBookmarks
+        = [this](const TIdList &ids) { m_brTools->openURLsInCrkDefaultBrowser(m_dm, ids, appOptions()); };
+    connect(m_brTools, &TBrTools::bookmarksOpened, main, [main] { main->updateAll(smKeep); });
+    QCoreApplication::processEvents();
     // [later: preferences TfrmPreferences]
     m_import = new TfrmImport(m_data, this);
     QCoreApplication::processEvents();
-    // [later: browser details TfrmBrowserDetails]
-    // [later: wait-for-browser TfrmWait4Br]
-    // [later: tag set properties TfrmTSprops]
+    m_brDetails = new TfrmBrowserDetails(m_brTools->defs, m_data.paths, this);
+    connect(m_brDetails, &TfrmBrowserDetails::helpRequested, this, [this](int c) { showHelp(c); });
+    QCoreApplication::processEvents();
+    m_wait4Br = new TfrmWait4Br(*m_brTools, this);
+    QCoreApplication::processEvents();
     // [later: bookmarklets TfrmBMlets]
-    // [later: select tags TfrmSelectTags]
-    // [later: browser icons]
+    // The tag dialog, the tag set dialog and the select-tags dialog.
+    TagDialogs::create(m_dm, this);
+    QCoreApplication::processEvents();
+    getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
+}
+
+TBrTools *TfrmApp::brTools() const
+{
+    return m_brTools;
+}
+
+const TBrowserIcons &TfrmApp::browserIcons() const
+{
+    return *m_brIcons;
+}
+
+TfrmWait4Br *TfrmApp::frmWait4Br() const
+{
+    return m_wait4Br;
+}
+
+TfrmBrowserDetails *TfrmApp::frmBrowserDetails() const
+{
+    return m_brDetails;
+}
+
+void TfrmApp::createBrowserTools()
+{
+    m_brTools = new TBrTools(m_platform.browserOs, this);
+    m_brTools->paths = m_data.paths;
+    m_brIcons = std::make_unique<TBrowserIcons>();
+    // The program folder's file, else the installed one; a build or test run from elsewhere finds the one beside
+    // the executable.
+    const RealFileSystem fs;
+    QString defs = appResources().find(u"zbtBrowsers.ini"_s, fs).path;
+    const QString besideExe = TBrTools::definitionsPath(QCoreApplication::applicationDirPath());
+    if (!QFileInfo(defs).isFile() && QFileInfo(besideExe).isFile())
+        defs = besideExe;
+    m_brTools->readBrowserIni(defs);
+    // Converted before the slots are built, so this very run uses the converted settings. A first run has
+    // nothing to convert.
+    if (!m_data.firstRun)
+        transferOldBrSettings(appOptions(), settingsStore().path(), [] { showText(u"msgTransferBrSettings"_s); });
+    m_brTools->arrayBrDataFromOpts(appOptions());
+    connect(m_brTools, &TBrTools::visitsChanged, this, [this] { m_data.visitsModified = true; });
 }
 
 TfrmImport *TfrmApp::frmImport() const
@@ -315,7 +384,7 @@ bool TfrmApp::firstStart()
     writeOption(u"DirectButtonsVisible"_s, false);
     TfrmFirstStart dlg(nullptr);
     localizeForm(&dlg);
-    dlg.onHelp = [this] { showHelp(); };
+    dlg.onHelp = [this] { showHelp(HelpContext::kFirstStart); };
     const int r = execModal(&dlg);
     if (m_terminating)
         return false;
@@ -326,6 +395,10 @@ bool TfrmApp::firstStart()
             return false;
     } else {
         firstTimeAktionen();
+        const bool registerHandler = dlg.ChkBx_RegisterPzbt->isChecked();
+        writeOption(u"RegisterPzbtHandler"_s, registerHandler);
+        if (registerHandler)
+            registerPzbtHandler(false);
     }
     m_data.commandsAccepted = true;
     return true;
@@ -334,6 +407,10 @@ bool TfrmApp::firstStart()
 void TfrmApp::firstTimeAktionen()
 {
     // [later: window sizes scaled by pixels per inch / 96.]
+    // The installed browsers fill the slots before the preferences dialog shows them.
+    m_brTools->Browserpaths2mtbl();
+    m_brTools->autoSetBrowsers(appOptions());
+    getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
     writeOption(u"OptionsVersion"_s, 2);
 }
 
@@ -385,27 +462,82 @@ void TfrmApp::JvAppInstances1CmdLineReceived(const QStringList &params)
             showMainAction();
         return;
     case TCmdLineAction::Kind::RunCommand:
+        qCInfo(lcApp, "command from a second start: %s", qUtf8Printable(a.command));
         pzbtAktionen(a.command);
         return;
-    case TCmdLineAction::Kind::DropAndShow:
-        // [later: when the bookmark properties dialog is visible and the main window is not, it comes to
-        // the front instead.]
-        showMainAction();
+    case TCmdLineAction::Kind::DropAndShow: {
+        qCInfo(lcApp, "command dropped: commands are not accepted now");
+        TfrmMain *main = mainForm();
+        if (main && main->propsDialogVisible() && !main->isVisible()) {
+            main->frmBMprops()->raise();
+            main->frmBMprops()->activateWindow();
+        } else {
+            showMainAction();
+        }
         return;
+    }
     }
 }
 
 int TfrmApp::pzbtAktionen(const QString &command)
 {
     TPzbtHandlers h;
-    // [later: the take-over command "to".] [later: the show-main command "sm" parses its
-    // attributes; the window is shown here.] [later: "sp" opens the AccessTriangle's pop-up menu.]
-    h.showMain = [this](const QString &) { showMainAction(); };
+    h.takeOver = [this](const QString &c) {
+        if (TfrmMain *main = mainForm())
+            main->takeOverCommand(c);
+    };
+    h.showMain = [this](const QString &c) {
+        if (TfrmMain *main = mainForm())
+            main->showMainCommand(c);
+    };
+    // Until the AccessTriangle exists its pop-up menu is the tray menu.
     h.accessPopup = [this] {
         if (m_trayMenu)
             m_trayMenu->popup(QCursor::pos());
     };
     return ::pzbtAktionen(command, h);
+}
+
+TfrmMain *TfrmApp::mainForm() const
+{
+    return qobject_cast<TfrmMain *>(m_main.data());
+}
+
+namespace {
+void copyBrowserSlot(const TBrowserData &b, TLinkSlot &link)
+{
+    link.active = b.active;
+    link.currentURL = b.currentURL;
+    link.currentTitle = b.currentTitle;
+    link.comment.clear();
+}
+} // namespace
+
+void TfrmApp::readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots)
+{
+    if (!m_brTools)
+        return;
+    m_brTools->readURLsFromBrowsers();
+    for (size_t slot = 1; slot <= 5; ++slot)
+        copyBrowserSlot(m_brTools->brData[slot], slots[slot]);
+}
+
+bool TfrmApp::readURLFromBrowser(int slot, TLinkSlot &link)
+{
+    if (!m_brTools || slot < 1 || slot > 5)
+        return false;
+    const bool found = m_brTools->readURLFromBrowser(slot);
+    copyBrowserSlot(m_brTools->brData[size_t(slot)], link);
+    return found && !link.currentURL.isEmpty();
+}
+
+void TfrmApp::showTakeOverSuccessHint(const QString &text)
+{
+    qCInfo(lcApp, "take-over hint: %s", qUtf8Printable(QString(text).replace(u"\r\n"_s, u" "_s)));
+    if (m_main && m_main->isVisible())
+        return;
+    if (m_platform.tray && m_platform.tray->isAvailable())
+        m_platform.tray->showMessage(u"Zorbith"_s, text);
 }
 
 void TfrmApp::showMainAction()
@@ -421,7 +553,9 @@ void TfrmApp::showMainAction()
 void TfrmApp::bringAppToFront()
 {
     // First visible of: bookmark properties, bookmarklets, tag properties, preferences [later issues], main.
-    for (QWidget *w : {m_main.data()}) {
+    TfrmMain *main = mainForm();
+    QWidget *props = main && main->propsDialogVisible() ? main->frmBMprops() : nullptr;
+    for (QWidget *w : {props, m_main.data()}) {
         if (w && w->isVisible()) {
             w->raise();
             w->activateWindow();
@@ -437,16 +571,53 @@ void TfrmApp::FocusAbgebenIfOnlyAccTr()
 
 void TfrmApp::showHelp(int context)
 {
-    Q_UNUSED(context); // the context numbers belong to the help file, which is not part of the program
-    const QString file = helpFile();
-    if (QFileInfo::exists(file)) {
-        Desktop::openWithDefaultHandler(file);
+    // The help folder missing is reported once per run; a page missing falls back to the contents.
+    RealFileSystem fs;
+    const QString folder = appResources().findOrReport(u"help"_s, u"MsgDateiNotFound"_s, fs);
+    if (folder.isEmpty())
         return;
+    const THelpTopic topic = helpTopic(context);
+    const QString page = folder + u'/' + topic.page;
+    QUrl url = QUrl::fromLocalFile(fs.fileExists(page) ? page : folder + u"/index.html"_s);
+    if (fs.fileExists(page) && !topic.anchor.isEmpty())
+        url.setFragment(topic.anchor);
+    qCInfo(lcApp, "help: %s", qUtf8Printable(url.toString()));
+    QUrl open = url;
+    if (url.hasFragment()) {
+        // xdg-open without a desktop environment drops the anchor of a local file; a small page in our private
+        // temporary folder that forwards to it keeps the anchor on every desktop.
+        const QString tmp = SafeFile::privateTempFolder();
+        const QByteArray target = url.toEncoded().replace('&', "&amp;");
+        const QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorbith Help</title>"
+                                "<meta http-equiv=\"refresh\" content=\"0; url="
+            + target + "\"></head><body><a href=\"" + target + "\">Zorbith Help</a></body></html>\n";
+        const QString forward = tmp + u"/zbtHelp.htm"_s;
+        if (!tmp.isEmpty() && SafeFile::writeAtomically(forward, html))
+            open = QUrl::fromLocalFile(forward);
     }
-    if (m_helpMissingReported)
-        return;
-    m_helpMissingReported = true;
-    showText1(u"MsgDateiNotFound"_s, QDir::toNativeSeparators(file));
+    QDesktopServices::openUrl(open);
+}
+
+// ---- pzbt: links ------------------------------------------------------------------------------------
+
+bool TfrmApp::registerPzbtHandler(bool confirm)
+{
+    THandlerResult r;
+    if (m_platform.processes) {
+        RealFileSystem fs;
+        const QString program = QCoreApplication::applicationFilePath();
+        const THandlerPlaces places
+            = systemHandlerPlaces(program, installedShareFolder(m_data.paths.programFolder), m_data.paths.portableMode);
+        r = ::registerPzbtHandler(places, fs, *m_platform.processes);
+    } else {
+        r.error = u"xdg-mime"_s;
+    }
+    qCInfo(lcApp, "pzbt: handler registration %s %s", r.ok ? "done" : "failed", qUtf8Printable(r.error));
+    if (!r.ok)
+        showText1(u"msgPzbtHandlerFailed"_s, r.error);
+    else if (confirm)
+        showText(u"msgPzbtHandlerDone"_s);
+    return r.ok;
 }
 
 // ---- shutdown -----------------------------------------------------------------------------------
@@ -476,6 +647,12 @@ bool TfrmApp::closeQuery(bool interactive)
     // 1. Options, list font and the placements of the windows that were shown; the settings file.
     //    [later: FormStorageSavePlacement of the AccessTriangle, the main window and the
     //    bookmark properties dialog, each only if shown.]
+    if (TfrmMain *main = mainForm(); main && main->propsDialogVisible())
+        main->frmBMprops()->reject();
+    if (TfrmMain *main = mainForm()) {
+        main->frmBMprops()->saveSettings();
+        main->storeSettings();
+    }
     if (!m_settings.ownPath.isEmpty() || !settingsStore().isReadOnly())
         saveOptionSet();
     if (m_data.SaveData(saveNormal))

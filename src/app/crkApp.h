@@ -6,6 +6,7 @@
 #include "app/crkAbout.h"
 #include "app/crkAppData.h"
 #include "base/zbtPaths.h"
+#include "mainwin/crkMain.h"
 
 #include <QDialog>
 #include <QFont>
@@ -14,9 +15,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class TfrmAbout;
 class TfrmImport;
+class TBrTools;
+class TfrmWait4Br;
+class TfrmBrowserDetails;
+struct TBrowserIcons;
 struct TPlatform;
 
 // What the start-up reads from outside the program; main() fills it from the process, tests with folders
@@ -29,7 +35,7 @@ struct TAppEnvironment
     bool showSplash = true;
 };
 
-class TfrmApp : public QWidget
+class TfrmApp : public QWidget, public ITakeOverHint, public IBrowserLinks
 {
     Q_OBJECT
 public:
@@ -46,7 +52,6 @@ public:
 
     TAppData &data() { return m_data; }
     const TCommandLine &commandLine() const { return m_cmd; }
-    QString helpFile() const { return m_data.paths.programFolder + QStringLiteral("zbtHelp.chm"); }
 
     // Derived settings of step 6.
     int a2zButtonCount() const { return m_a2zButtons; }
@@ -76,8 +81,13 @@ public:
     void ShowInTaskBar() { }
 
     // ---- help ------------------------------------------------------------------------------------
-    // Opens the help file with the platform's handler; a missing file is reported once.
+    // Opens the help page of a context (HelpContext) in the default browser; 0 is the contents.
     void showHelp(int context = 0);
+
+    // ---- pzbt: links -----------------------------------------------------------------------------
+    // Registers the program with the desktop as the handler of pzbt: links (user desktop entry where the
+    // program is not installed, then xdg-mime); a failure is shown, success only when confirm is set.
+    bool registerPzbtHandler(bool confirm);
 
     // ---- modal dialogs ---------------------------------------------------------------------------
     // Runs a modal dialog with commandsAccepted false. Tests replace the running through execDialogHook.
@@ -88,7 +98,19 @@ public:
     TfrmAbout *frmAbout() const { return m_about; }
     QWidget *frmMain() const { return m_main; }
     TfrmImport *frmImport() const;
+    // The browser definitions, the configured browsers, reading and opening (issues 13 and 14 call these).
+    TBrTools *brTools() const;
+    const TBrowserIcons &browserIcons() const;
+    TfrmWait4Br *frmWait4Br() const;
+    TfrmBrowserDetails *frmBrowserDetails() const;
     QMenu *trayMenu() const { return m_trayMenu; }
+
+    // The hint after a silent take-over: a tray message while the main window is hidden.
+    void showTakeOverSuccessHint(const QString &text) override;
+    // The take-over menus' browser entries: the pages the configured browsers show.
+    void readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots) override;
+    bool readURLFromBrowser(int slot, TLinkSlot &link) override;
+    TfrmMain *mainForm() const;
 
     // Called by the platform when the application loses the focus.
     void applicationDeactivated();
@@ -107,6 +129,7 @@ private:
     void firstTimeAktionen();
     void applyStartCommand();
     void persistLastLoadedFile();
+    void createBrowserTools();
     void quitWith(int code);
 
     TDM &m_dm;
@@ -119,7 +142,6 @@ private:
     bool m_terminating = false;
     bool m_closing = false;
     bool m_startupDone = false;
-    bool m_helpMissingReported = false;
     bool m_endeAktionenDone = false;
     int m_a2zButtons = 26;
     QFont m_listFont;
@@ -129,4 +151,8 @@ private:
     QPointer<QWidget> m_main;
     QPointer<TfrmImport> m_import;
     QPointer<QMenu> m_trayMenu;
+    QPointer<TBrTools> m_brTools;
+    std::unique_ptr<TBrowserIcons> m_brIcons;
+    QPointer<TfrmWait4Br> m_wait4Br;
+    QPointer<TfrmBrowserDetails> m_brDetails;
 };

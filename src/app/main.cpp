@@ -8,10 +8,20 @@
 #include "platform/zbtTray.h"
 #include "store/crkDB.h"
 
+#include <cstdio>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    // Answered before any window system, settings or data file is touched, so it works anywhere.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Zorbith %s\n", ZBT_VERSION);
+            return 0;
+        }
+    }
     TZbtApplication app(argc, argv);
     QApplication::setApplicationName(u"Zorbith"_s);
     QApplication::setApplicationVersion(QStringLiteral(ZBT_VERSION));
@@ -22,7 +32,6 @@ int main(int argc, char **argv)
 
     ToldDM::instance();
     TDM dm;
-    dm.templatePath = QApplication::applicationDirPath() + u"/zbtTemplate"_s;
     TPlatform platform = makeSystemPlatform();
 
     TAppEnvironment env;

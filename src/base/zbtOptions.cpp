@@ -44,6 +44,7 @@ QList<TOptionDecl> buildDeclarations()
     flag(u"DirectButtonsVisible"_s, true);
     flag(u"TopKWSBoldInMenus"_s, true);
     flag(u"ShowAtStart"_s, true);
+    flag(u"RegisterPzbtHandler"_s, true);
     flag(u"AutoStart"_s, false);
     flag(u"SaveOnDeactivate"_s, true);
     flag(u"HideOnURL"_s, true);

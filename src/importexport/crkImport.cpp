@@ -4,6 +4,7 @@
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
 #include "app/zbtFileDialogs.h"
+#include "app/zbtHelp.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 
@@ -394,7 +395,7 @@ void TfrmImport::Bttn_AbortClick()
 void TfrmImport::Bttn_HilfeClick()
 {
     if (TfrmApp *app = TfrmApp::instance())
-        app->showHelp();
+        app->showHelp(HelpContext::kImport);
 }
 
 void TfrmImport::done(int result)

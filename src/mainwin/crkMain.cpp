@@ -156,6 +156,8 @@ TfrmMain::TfrmMain(TDM &dm, TAppData &appData, TfrmApp *app)
     buildLayout();
     buildToolBars();
     buildMenus();
+    buildTakeOver();
+    connectTagCommands();
     resize(900, 600);
     loadSettings();
     qApp->installEventFilter(this);
@@ -690,6 +692,10 @@ void TfrmMain::buildMenus()
 
     QMenu *t = group(u"MnGr_Tools"_s);
     item(t, u"MnIt_BMlets"_s);
+    item(t, u"MnIt_RegisterPzbt"_s, [this] {
+        if (m_app)
+            m_app->registerPzbtHandler(true);
+    });
     t->addSeparator();
     t->addAction(Actn_Preferences);
 
@@ -712,8 +718,6 @@ void TfrmMain::buildToolBars()
     TlBttn_TakeOver->setIcon(QIcon(takeOverPixmap()));
     TlBttn_TakeOver->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     TlBttn_TakeOver->setAutoRaise(true);
-    // Its menu of take-over sources comes with taking over bookmarks.
-    TlBttn_TakeOver->setEnabled(false);
     TlBar_TakeOver->addWidget(TlBttn_TakeOver);
 
     auto tool = [this](QToolButton *&b, const QString &name, QAction *action) -> QAction * {
@@ -813,6 +817,12 @@ void TfrmMain::loadSettings()
     const int tab = windowInt(u"FilterTabs_ActivePageIndex"_s);
     changeFilterTab(tab >= 0 && tab <= 2 ? tab : 0);
     setDirectTagsVisible(m_directTagsShown);
+}
+
+void TfrmMain::storeSettings()
+{
+    if (firstShowDone)
+        saveSettings();
 }
 
 void TfrmMain::saveSettings()

@@ -2,10 +2,12 @@
 // TfrmMain: the main window. Layout by role, the update cycle UpdateAll, the filter tabs with the direct,
 // text, date and quick filters, the status bar, the action table and the settings kept in "frmMain".
 
+#include "app/crkTools_drop.h"
 #include "base/zbtListDates.h"
 #include "importexport/zbtExport.h"
 #include "importexport/zbtImport.h"
 #include "mainwin/crkMainIntf.h"
+#include "mainwin/crkProps.h"
 #include "mainwin/frameBMliste.h"
 #include "mainwin/zbtTagsFrameIntf.h"
 #include "tagsui/frmeTags.h"
@@ -24,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QSpinBox;
 class QSplitter;
 class QStackedWidget;
@@ -33,7 +36,29 @@ class QToolButton;
 class TAppData;
 class TfrmApp;
 
-class TfrmMain final : public QMainWindow, public IBMlistOwner, public ITagsFrameHost
+// The kinds of take-over entries a menu gets.
+enum TakeOverMenuKind : int { tmkNew = 0, tmkReplace = 1, tmkUseKeyset = 2, tmkNone = 3 };
+
+// Link slots 1 to 5: the browser layer reads the current pages of the configured browsers into them.
+class IBrowserLinks
+{
+public:
+    virtual ~IBrowserLinks() = default;
+    // readURLsFromBrowsers: slots 1 to 5 (active, currentURL, currentTitle).
+    virtual void readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots) = 0;
+    // readURLFromBrowser: one slot; false when that browser is not running.
+    virtual bool readURLFromBrowser(int slot, TLinkSlot &link) = 0;
+};
+
+// Where the hint after a silent take-over appears (a tray message; later the AccessTriangle's balloon).
+class ITakeOverHint
+{
+public:
+    virtual ~ITakeOverHint() = default;
+    virtual void showTakeOverSuccessHint(const QString &text) = 0;
+};
+
+class TfrmMain final : public QMainWindow, public IBMlistOwner, public ITagsFrameHost, public IBMpropsHost
 {
     Q_OBJECT
 public:
@@ -217,6 +242,8 @@ public:
     void editMenuAboutToShow();
     // The tool buttons chosen in the options.
     void showHideToolButtons();
+    // The "frmMain" section of the settings, when the window was shown (the close query writes it to the file).
+    void storeSettings();
 
     // ---- IBMlistOwner -------------------------------------------------------------------------------
     void selectionChangedByUser() override;
@@ -240,13 +267,67 @@ public:
     TframeTags *filterFrame(TagsFrameMode mode) const override;
     void deleteTag(TId tag) override;
     QFont hostFont() const override;
+    // Tag dialog and the tags frames' menus (crkMain_tags.cpp).
+    bool hasSelectedBMs() const override;
+    void callKWprops() override;
+    void connectTagCommands();
     // The available lists of the frames of the shown tab, refilled.
     void updateActiveFramessAvailTags();
 
-    // Hand-over of dropped links to the take-over (set by the take-over when it exists).
+    // ---- taking over (crkMain_takeover.cpp) ---------------------------------------------------------
+    // The one properties record every new or edited bookmark travels through.
+    TBMpropsData BMpropsData;
+    // Link sources by slot number: 1 to 5 browsers, 6 the clipboard (0 unused).
+    std::array<TLinkSlot, 7> linkSlots;
+    static constexpr int kClipboardSlot = 6;
+    IBrowserLinks *browserLinks = nullptr;
+    ITakeOverHint *takeOverHint = nullptr;
+    QMenu *PpMn_TakeOverButton = nullptr;
+    QMenu *PpMn_TakeOver = nullptr;
+    QObject *DropComboTarget_TakeOver = nullptr;
+    // The properties dialog, created on first use (the application creates it at start-up).
+    TfrmBMprops *frmBMprops();
+    bool propsDialogVisible() const;
+
+    int PpMn_TakeOverItems(QMenu *popup, QMenu *submenu, int start, TakeOverMenuKind kind);
+    void emptyBMfromMenu();
+    void emptyBMfromMenuUseCurrentKS();
+    void BMfromMenu(QAction *item);
+    void BMfromBrowser(int slot);
+    void BMfromMenuUseCurrentKS(QAction *item);
+    void BMfromMenuReplaceBM(QAction *item);
+    void handleDroppedBMohneKS();
+    // A drop on the take-over button: the data is read only when no properties dialog is open.
+    void takeOverDropped(const QMimeData *mime);
+    void setNewBMpropsDataFromBrowserData(int slot);
+    bool checkSetURLschonDaInBMpropsData();
+    void callBMprops(bool forceDialog, bool silent, bool selectAfterwards);
+    void silentTakeOverBM();
+    // The properties of the selected bookmark (writePropsDataForSelectedBM, mode pmEdit).
+    void editSelectedBM();
+    // The take-over and show-main commands of the command protocol.
+    void takeOverCommand(const QString &command);
+    void showMainCommand(const QString &command);
+    // Opens the list's take-over menu for Ctrl+R and Ctrl+Alt+D at the focused row.
+    void popupTakeOverMenu(TakeOverMenuKind kind);
+
+    // ---- IBMpropsHost ------------------------------------------------------------------------------------
+    bool hasNeighbourBM(int step) override;
+    bool jumpToNeighbourBM(int step, TBMpropsData &record) override;
+    void setSearchInURL() override;
+    TfrmeBMliste *mainList() override { return frameBMs; }
+    void showHelp(int context) override;
+    QFont listFont() const override { return m_listFont; }
+    int listRowHeight() const override { return m_rowHeight; }
+
+    // Hand-over of dropped links to the take-over.
     std::function<void(const QList<TDroppedLink> &links, TId keyset)> onLinksDropped;
     // Opening bookmarks; the default opens them with the desktop's handler.
     std::function<void(const TIdList &ids)> onOpenBookmarks;
+
+Q_SIGNALS:
+    // After a silent take-over, with the text of the success hint.
+    void takeOverSucceeded(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -278,6 +359,9 @@ private:
         return {frameFilterTagsAND, frameFilterTagsOR, frameFilterTagsNOT};
     }
     void focusListIfPossible();
+    void buildTakeOver();
+    // A take-over while the properties dialog is open: that dialog comes to the front and nothing changes.
+    bool takeOverBlockedByDialog();
 
     TDM &m_dm;
     TAppData &m_data;
@@ -291,4 +375,6 @@ private:
     TListDateFormats m_dateFormats;
     // The tool bar slots of Undo, Redo, SectionTitles, DirectTags and Hide Window (shown and hidden as a whole).
     std::array<QAction *, 5> m_toolSlots {};
+    QPointer<TfrmBMprops> m_props;
+    TakeOverMenuKind m_listMenuKind = tmkUseKeyset;
 };

@@ -94,3 +94,22 @@ QPixmap filterMarkerPixmap()
     }();
     return pm;
 }
+
+QIcon takeOverLinkIcon(bool known)
+{
+    // A page with a mark: green for an address not stored yet, red for one already stored.
+    QPixmap p = blank();
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+    g.setBrush(Qt::white);
+    g.drawRect(QRectF(2.5, 1.5, 9, 12));
+    g.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
+    for (int y = 4; y <= 10; y += 3)
+        g.drawLine(QPointF(4.5, y + 0.5), QPointF(9.5, y + 0.5));
+    const QColor mark = known ? QColor(0xD0, 0x28, 0x1E) : QColor(0x28, 0xA8, 0x3C);
+    g.setPen(QPen(mark.darker(140), 1));
+    g.setBrush(mark);
+    g.drawEllipse(QRectF(8.5, 8.5, 6.5, 6.5));
+    return QIcon(p);
+}

@@ -2,8 +2,6 @@
 
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSystemTrayIcon>
 
 Q_LOGGING_CATEGORY(lcTray, "zbt.platform", QtWarningMsg)
@@ -17,6 +15,12 @@ SystemTrayIcon::~SystemTrayIcon() = default;
 bool SystemTrayIcon::isAvailable() const
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SystemTrayIcon::showMessage(const QString &title, const QString &text)
+{
+    if (m_icon && m_icon->isVisible())
+        m_icon->showMessage(title, text, QSystemTrayIcon::Information, 4000);
 }
 
 void SystemTrayIcon::activate(const QString &hint, QMenu *menu)
@@ -46,21 +50,7 @@ void SystemTrayIcon::deactivate()
 QIcon zbtAppIcon()
 {
     QIcon icon;
-    for (int size : {16, 22, 32, 48, 64}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath tri;
-        tri.moveTo(size * 0.08, size * 0.12);
-        tri.lineTo(size * 0.92, size * 0.12);
-        tri.lineTo(size * 0.5, size * 0.9);
-        tri.closeSubpath();
-        p.fillPath(tri, QColor(0xE0, 0x7A, 0x1F));
-        p.setPen(QPen(QColor(0x5A, 0x2E, 0x08), std::max(1.0, size / 16.0)));
-        p.drawPath(tri);
-        p.end();
-        icon.addPixmap(pm);
-    }
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/zorbith.png").arg(size), QSize(size, size));
     return icon;
 }

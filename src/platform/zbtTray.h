@@ -19,6 +19,8 @@ public:
     // Shows the icon with its hint and context menu (when a notification area exists).
     virtual void activate(const QString &hint, QMenu *menu) = 0;
     virtual void deactivate() = 0;
+    // A short message beside the icon; nothing where there is no notification area.
+    virtual void showMessage(const QString & /*title*/, const QString & /*text*/) { }
     // A click with the left mouse button.
     std::function<void()> onLeftClick;
 };
@@ -32,10 +34,11 @@ public:
     bool isAvailable() const override;
     void activate(const QString &hint, QMenu *menu) override;
     void deactivate() override;
+    void showMessage(const QString &title, const QString &text) override;
 
 private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 
-// The program's icon (the AccessTriangle's shape), drawn so that no image file is needed.
+// The program's icon in every rendered size (the same set the install puts into the icon theme).
 QIcon zbtAppIcon();

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -119,7 +120,10 @@ TframeTags::TframeTags(TDM &dm, QWidget *parent)
     SpdBttn_A2Zrest->setObjectName(u"SpdBttn_A2Zrest"_s);
     SpdBttn_A2Zrest->setText(u"..."_s);
     connect(SpdBttn_A2Zrest, &QAbstractButton::clicked, this, [this] { a2zButtonClicked(-1); });
-    connect(SpdBttn_Sets, &QAbstractButton::clicked, this, [this] { m_host->tagSetsMenu(this, SpdBttn_Sets); });
+    connect(SpdBttn_Sets, &QAbstractButton::clicked, this, [this] {
+        SpdBttn_Sets->setDown(false);
+        preparePpMnSets()->popup(SpdBttn_Sets->mapToGlobal(QPoint(SpdBttn_Sets->width(), 0)));
+    });
     auto *a2zLayout = new QVBoxLayout(Pnl_A2Z);
     a2zLayout->setContentsMargins(0, 0, 0, 0);
     a2zLayout->setSpacing(0);
@@ -163,15 +167,7 @@ TframeTags::TframeTags(TDM &dm, QWidget *parent)
         list->onRowClicked = [this, list](int row, int column) { listClicked(list, row, column); };
         list->onRowDoubleClicked = [this, list](int row, int column) { listDoubleClicked(list, row, column); };
         list->onKey = [this, list](QKeyEvent *e) { return listKey(list, e); };
-        list->onContextMenu = [this, list](int row, const QPoint &pos) {
-            const TagNodeData *n = list->tagModel()->node(row);
-            context.contextTagID = n ? n->tagID : kNoId;
-            context.contextRow = n ? n->row : -1;
-            context.contextRowEnabled = n && n->enabled;
-            if (n)
-                list->focusRow(row);
-            m_host->tagsPopupMenu(this, list == VTavailTags, pos);
-        };
+        list->onContextMenu = [this, list](int row, const QPoint &pos) { openTagMenu(list, row, pos); };
     }
     VTavailTags->onDragStarted = [this] { m_host->tagDragStarted(); };
     VTavailTags->onDragEnded = [this] { m_host->tagDragEnded(); };
@@ -236,6 +232,7 @@ TframeTags::TframeTags(TDM &dm, QWidget *parent)
     outer->addWidget(Pnl_A2Z);
     outer->addWidget(m_lists, 1);
 
+    buildMenus();
     setFonts(m_listFont, m_rowHeight);
 }
 

@@ -18,6 +18,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QAction;
 class QMimeData;
 class QPushButton;
 class QTabBar;
@@ -79,9 +80,13 @@ public:
     virtual void tagDragEnded() { }
     // The font the A-Z bar width is measured in (the main window's font).
     virtual QFont hostFont() const;
-    // The popup menus of the lists and the tag-sets menu.
-    virtual void tagsPopupMenu(TframeTags * /*frame*/, bool /*availList*/, const QPoint & /*globalPos*/) { }
-    virtual void tagSetsMenu(TframeTags * /*frame*/, QWidget * /*button*/) { }
+    // Main window: the bookmark list has selected rows (a tag can be assigned to them from a filter frame).
+    virtual bool hasSelectedBMs() const { return false; }
+    // Main window: the tag goes to the selected bookmarks.
+    virtual void addKWtoSelBMs(TId /*tag*/) { }
+    // Main window: the tag dialog for TfrmKWprops::tagDialogMode and the context tag, then its update cycle.
+    // Frames in dialogs run the tag dialog themselves.
+    virtual void callKWprops() { }
 };
 
 // Set when a popup menu opens on a row; the main window resets it after deleting a tag and after the tag
@@ -167,6 +172,21 @@ public:
     // The tag carried by a drag from an available list, -1 when the data holds none.
     static TId draggedTagID(const QMimeData *mime);
 
+    // ---- popup menus and tag sets (frmeTags_menus.cpp) ----------------------------------------------
+    // Opens the list's popup menu on a row: the list takes the focus, the row is focused and recorded in
+    // context; rows without a tag open no menu.
+    void openTagMenu(TTagListView *list, int row, const QPoint &globalPos);
+    // Captions, visibility and enabling of a list's popup menu for the recorded context; returns the menu.
+    QMenu *prepareTagMenu(bool availList);
+    // Rebuilds the tag-sets menu (as each opening does) and returns it.
+    QMenu *preparePpMnSets();
+    // The saved sets this frame works on: filter sets in filter frames, assign sets in the assigning frame.
+    QList<TtagZset> &savedSets() const;
+    void applySavedSet(int index);
+    void saveCurrentSet();
+    void renameSavedSet(int index);
+    void deleteSavedSet(int index);
+
     // ---- components -----------------------------------------------------------------------------------
     TTagListView *VTselectedTags = nullptr;
     TTagListView *VTavailTags = nullptr;
@@ -186,6 +206,32 @@ public:
     TA2ZButton *SpdBttn_A2Zrest = nullptr;
     std::array<TA2ZButton *, kMaxA2ZButtons> SpdBttn_A2Z {};
 
+    QMenu *PpMn_availTag = nullptr;
+    QAction *MnIt_AddToSelTags = nullptr;
+    QAction *MnIt_SetAsLonelyRoot = nullptr;
+    QAction *MnIt_AddAsNOTTag = nullptr;
+    QAction *MnIt_AddKWtoSelBMs = nullptr;
+    QAction *MnIt_Delete = nullptr;
+    QAction *MnIt_ToggleTop = nullptr;
+    QAction *MnIt_Properties = nullptr;
+    QMenu *PpMn_selectedTag = nullptr;
+    QAction *MnIt_RemoveFromSelectedTags = nullptr;
+    QAction *MnIt_SetSelAsLonelyRoot = nullptr;
+    QAction *MnIt_ToggleNOT = nullptr;
+    QAction *MnIt_MoveToAND = nullptr;
+    QAction *MnIt_MoveToOR = nullptr;
+    QAction *MnIt_moveToNOT = nullptr;
+    QAction *MnIt_ToggleTopSelTags = nullptr;
+    QAction *MnIt_SelKWProperties = nullptr;
+    QAction *Actn_ToggleTop = nullptr;
+    QAction *Actn_DeleteTag = nullptr;
+    QAction *Actn_TagProperties = nullptr;
+    QMenu *PpMn_Sets = nullptr;
+    QMenu *MnIt_OrganizeSets = nullptr;
+    QAction *MnIt_AddSet = nullptr;
+    QMenu *MnIt_RenameSets = nullptr;
+    QMenu *MnIt_DeleteSets = nullptr;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -203,7 +249,23 @@ private:
     void updateHints();
     void focusFirstRow(TTagListView *list);
     bool focusListIfRows(TTagListView *list);
+    // menus
+    void buildMenus();
+    void menuAddToSelTags();
+    void menuSetAsLonelyRoot(bool fromSelected);
+    void menuAddAsNOTTag();
+    void menuRemoveFromSelectedTags();
+    void menuToggleNOT();
+    void menuMoveTo(TFilterGroup group);
+    void toggleTop();
+    void deleteContextTag();
+    void tagProperties();
+    // After a change made from a menu: the main window's update cycle, or the frame's own in a dialog.
+    void refreshAfterChange(TScrollMode scroll);
+    // The context row still names its tag (rows of the filter set change under a menu that stays open).
+    bool contextRowHolds() const;
     // input
+    void doubleClickNode(bool fromAvail, TagNodeData n, int column);
     void listClicked(TTagListView *list, int row, int column);
     void listDoubleClicked(TTagListView *list, int row, int column);
     void afterAssignChange(TId addTag, TId removeTag, bool onlyTag, bool fromAvail);
@@ -246,4 +308,7 @@ private:
     int m_rowHeight = 16;
     int m_a2zButtonHeight = 20;
     std::vector<qint32> m_rankScratch;
+    // The row a popup menu was opened on.
+    bool m_contextAvail = true;
+    quint8 m_contextGroup = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/crkTools.h"
 #include "tagsui/zbtTagList.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -32,9 +33,9 @@ void TframeTags::listClicked(TTagListView *list, int row, int column)
     }
     if (m_dm.checkKWinKWs(n.tagID)) {
         if (column == 0) {
+            // As the menu's "set as only" does: the tag becomes the only AND tag, also from a NOT row.
             markTagClick();
-            const bool notRow = n.group == quint8(TFilterGroup::Not);
-            m_dm.setTagAsFilterTag(n.tagID, true, notRow ? TFilterGroup::Not : TFilterGroup::And, -1);
+            m_dm.setTagAsFilterTag(n.tagID, true, TFilterGroup::And, -1);
         } else if (n.group == quint8(TFilterGroup::Or)) {
             m_dm.removeTagFromFilterTZSzeile(n.row, n.tagID);
         } else {
@@ -52,14 +53,18 @@ void TframeTags::listDoubleClicked(TTagListView *list, int row, int column)
     const TagNodeData *p = list->tagModel()->node(row);
     if (!p || !p->enabled)
         return;
-    const TagNodeData n = *p;
+    doubleClickNode(list == VTavailTags, *p, column);
+}
+
+void TframeTags::doubleClickNode(bool fromAvail, TagNodeData n, int column)
+{
     const bool onlyTag = column == 0;
     const bool assign = m_mode == tfmAssign;
     if (!m_dm.checkKWinKWs(n.tagID)) {
-        afterAssignChange(0, 0, false, list == VTavailTags);
+        afterAssignChange(0, 0, false, fromAvail);
         return;
     }
-    if (list == VTavailTags) {
+    if (fromAvail) {
         if (assign)
             m_dm.setTagAsAssignedTag(n.tagID, onlyTag, false);
         else
@@ -135,7 +140,7 @@ bool TframeTags::listKey(TTagListView *list, QKeyEvent *e)
         return true;
     case Qt::Key_Delete:
         if (avail && m_mode == tfmFilterMain) {
-            m_host->deleteTag(list->focusedTagID());
+            Actn_DeleteTag->trigger();
             return true;
         }
         return false;

@@ -1,10 +1,13 @@
 #include "zbt/zbtCli.h"
 
 #include "app/crkAppData.h"
+#include "app/zbtTakeOver.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "importexport/zbtExport.h"
 #include "store/crkDB.h"
+#include "tagsui/zbtTagNames.h"
+#include "zbt/zbtCli_browser.h"
 #include "zbt/zbtCli_import.h"
 
 #include <QDate>
@@ -57,15 +60,22 @@ struct SinkGuard
 
 void usage(FILE *err)
 {
-    std::fputs("usage: zbt [--cancel] info FILE\n"
-               "       zbt [--cancel] resave FILE OUT\n"
-               "       zbt [--cancel] convert-legacy SRC.crk OUT\n"
-               "       zbt [--cancel] list FILE [--and TAG]... [--or TAG]... [--not TAG]... [--home]\n"
-               "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count] [--sections]\n"
-               "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
-               "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n"
-               "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
-               "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n",
+    std::fputs(
+        "usage: zbt [--cancel] info FILE\n"
+        "       zbt [--cancel] resave FILE OUT\n"
+        "       zbt [--cancel] convert-legacy SRC.crk OUT\n"
+        "       zbt [--cancel] list FILE [--and TAG]... [--or TAG]... [--not TAG]... [--home]\n"
+        "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count] [--sections]\n"
+        "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
+        "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n"
+        "       zbt [--cancel] take FILE --url URL [--title T] [--comment C] [--tags TAGS]\n"
+        "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
+        "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n"
+        "       zbt [--cancel] sets FILE [--assign]\n"
+        "       zbt [--cancel] tag-rename FILE OLD NEW\n"
+        "       zbt browsers [-ini SETTINGS] [--defs PATH]\n"
+        "       zbt current-page [-ini SETTINGS]\n"
+        "       zbt open FILE [filter options of list] [--url URL]... [-ini SETTINGS] [--slot N] [--kind 1|2|3]\n",
         err);
 }
 
@@ -426,7 +436,156 @@ int runTag(const QStringList &args, FILE *err)
     return 0;
 }
 
+// The silent take-over of the program on a data file: no dialog, whatever the command's mode would ask.
+int runTake(const QStringList &args, FILE *out, FILE *err)
+{
+    QString file;
+    TTakeOverRequest req;
+    bool urlGiven = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--url"_s && hasValue) {
+            req.url = args[++i].trimmed();
+            urlGiven = true;
+        } else if (a == u"--title"_s && hasValue)
+            req.title = args[++i];
+        else if (a == u"--comment"_s && hasValue)
+            req.comment = args[++i];
+        else if (a == u"--tags"_s && hasValue)
+            req.tags = args[++i];
+        else if (!a.startsWith(u"--"_s) && file.isEmpty())
+            file = a;
+        else {
+            usage(err);
+            return 2;
+        }
+    }
+    if (file.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    if (!urlGiven || req.url.isEmpty()) {
+        std::fprintf(err, "zbt: take needs a non-blank --url\n");
+        return 1;
+    }
+    if (req.title.trimmed().isEmpty())
+        req.title = u'(' + req.url + u')';
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    TBMpropsData rec;
+    fillTakeOverRecord(dm, req, rec);
+    const quint8 mode = rec.mode;
+    silentTakeOverStore(dm, rec, {});
+    TAppData data(dm);
+    writeOption(u"LastLoadedFile"_s, QFileInfo(file).absoluteFilePath());
+    data.saveEnabled = true;
+    if (!data.SaveData(saveNormal)) {
+        std::fprintf(err, "zbt: %s: could not save\n", qUtf8Printable(file));
+        return 1;
+    }
+    const char *what = mode == pmAddTags ? "added-tags" : (mode == pmURLexists ? "edited" : "new");
+    std::fprintf(out, "%s %d\n", what, int(rec.BMid));
+    return 0;
+}
+
+// The saved filter sets (or assign sets) in file order: name, tab, the set as the menus describe it.
+int runSets(const QStringList &args, FILE *out, FILE *err)
+{
+    QString file;
+    bool assign = false;
+    for (const QString &a : args) {
+        if (a == u"--assign"_s && !assign) {
+            assign = true;
+        } else if (!a.startsWith(u"--"_s) && file.isEmpty()) {
+            file = a;
+        } else {
+            usage(err);
+            return 2;
+        }
+    }
+    if (file.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    // The current filter is not among the saved sets; deleted sets are not shown anywhere.
+    for (const TtagZset &s : std::as_const(assign ? dm.savedAssignSets : dm.savedFilterSets)) {
+        if (s.kind == TZSKind::Deleted)
+            continue;
+        const QByteArray line = s.name.toUtf8() + '\t' + dm.buildTZSstring(s).toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), out);
+    }
+    return 0;
+}
+
+// Renames a tag with the tag dialog's rules; a refusal leaves the file untouched.
+int runTagRename(const QStringList &args, FILE *err)
+{
+    if (args.size() != 3 || args[0].startsWith(u"--"_s)) {
+        usage(err);
+        return 2;
+    }
+    const QString &file = args[0];
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    const TId tag = findTagIgnoringCase(dm, args[1]);
+    if (tag == kNoId) {
+        std::fprintf(err, "zbt: unknown tag: %s\n", qUtf8Printable(args[1]));
+        return 1;
+    }
+    const QString newName = args[2].trimmed();
+    switch (renameTag(dm, tag, newName)) {
+    case TTagNameCheck::Ok:
+        break;
+    case TTagNameCheck::TooShort:
+        std::fprintf(
+            err, "zbt: a tag name needs at least %d characters: \"%s\"\n", kTagNameMin, qUtf8Printable(newName));
+        return 1;
+    case TTagNameCheck::TooLong:
+        std::fprintf(err, "zbt: a tag name has at most %d characters: \"%s\"\n", kTagNameMax, qUtf8Printable(newName));
+        return 1;
+    case TTagNameCheck::Taken:
+        std::fprintf(err, "zbt: another tag is named \"%s\"\n", qUtf8Printable(newName));
+        return 1;
+    case TTagNameCheck::RecycleBin:
+        std::fputs("zbt: the recycle-bin tag cannot be renamed, nor can a tag take its name\n", err);
+        return 1;
+    }
+    TAppData data(dm);
+    writeOption(u"LastLoadedFile"_s, QFileInfo(file).absoluteFilePath());
+    data.saveEnabled = true;
+    if (!data.SaveData(saveNormal)) {
+        std::fprintf(err, "zbt: %s: could not save\n", qUtf8Printable(file));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
+
+int zbtFilteredBookmarks(const QStringList &listArgs, TDM &dm, TIdList &ids, FILE *err, QString *file)
+{
+    ListOptions o;
+    if (!parseListOptions(listArgs, o, err) || o.count || o.sections) {
+        usage(err);
+        return 2;
+    }
+    int n = 0;
+    if (const int rc = loadAndFilter(dm, o, n, err); rc >= 0)
+        return rc;
+    if (file)
+        *file = o.file;
+    ids.clear();
+    for (TId bm = 1; bm < dm.countBMslots(); ++bm)
+        if (dm.BM(bm).active && dm.BM(bm).passesFilter)
+            ids.append(bm);
+    return -1;
+}
 
 int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
 {
@@ -462,6 +621,14 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
         return runExport(args, err);
     if (cmd == u"tag"_s)
         return runTag(args, err);
+    if (cmd == u"take"_s)
+        return runTake(args, out, err);
+    if (cmd == u"sets"_s)
+        return runSets(args, out, err);
+    if (cmd == u"tag-rename"_s)
+        return runTagRename(args, err);
+    if (cmd == u"browsers"_s || cmd == u"current-page"_s || cmd == u"open"_s)
+        return zbtBrowserCommand(cmd, args, out, err);
     if (cmd == u"resave"_s && args.size() == 2) {
         if (!load(dm, args[0], err))
             return 1;

@@ -5,10 +5,14 @@
 #include "app/zbtPlacement.h"
 #include "base/zbtOptions.h"
 #include "importexport/crkImport.h"
+#include "mainwin/crkMain.h"
+#include "mainwin/crkProps.h"
 #include "support/zbtFakePlatform.h"
 #include "support/zbtTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -45,10 +49,15 @@ private Q_SLOTS:
     void lastLoadedFileWrittenAtStart();
     void trayIconAndExit();
     void helpMissingReportedOnce();
+    void helpOpensPageAtAnchor();
+    void firstStartWithoutHandler();
+    void handlerFromToolsMenu();
     void importDialogOfTheApplication();
     void deactivationSaves();
     void unexpectedErrorText();
     void windowPlacementRoundTrip();
+    void propsDialogPlacementKeptOverRestart();
+    void commandDroppedWhilePropsDialogOpen();
     void signalWhileQuestionOpen(); // last: it ends the event loops
 
 private:
@@ -67,6 +76,17 @@ private:
     QStringList m_dialogs;
     int m_dialogResult = QDialog::Accepted;
     std::function<void()> m_inDialog;
+    QDialog *m_current = nullptr; // the dialog being run by execModal
+};
+
+// Receives the addresses QDesktopServices opens.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
 };
 
 void tst_crkApp::init()
@@ -81,6 +101,8 @@ void tst_crkApp::init()
     m_dialogs.clear();
     m_dialogResult = QDialog::Accepted;
     m_inDialog = nullptr;
+    // The user desktop entry of the pzbt: registration goes here, never into the real home.
+    qputenv("XDG_DATA_HOME", m_dir->filePath(u"xdg"_s).toUtf8());
 }
 
 void tst_crkApp::cleanup()
@@ -126,8 +148,10 @@ bool tst_crkApp::start(const QStringList &params, bool splash)
         m_dialogs << d->objectName();
         if (m_app->data().commandsAccepted)
             m_dialogs << u"commandsAccepted during dialog!"_s;
+        m_current = d;
         if (m_inDialog)
             m_inDialog();
+        m_current = nullptr;
         return m_dialogResult;
     };
     return m_app->FormCreate();
@@ -149,6 +173,48 @@ void tst_crkApp::firstStartAccepted()
     QVERIFY(ini.contains(u"\r\nDirectButtonsVisible=False\r\n"_s));
     QVERIFY(ini.contains(u"\r\nOptionsVersion=2\r\n"_s));
     QVERIFY(ini.contains(u"\r\nlastLoadedFile="_s + appData(u"Zorbith/bookmarks.xzbt"_s) + u"\r\n"_s));
+    // The first-start question (default yes): registered as the pzbt: handler, and remembered.
+    QVERIFY(ini.contains(u"\r\nRegisterPzbtHandler=True\r\n"_s));
+    QCOMPARE(m_fp->processes->calls,
+        (QList<QStringList> {{u"xdg-mime"_s, u"default"_s, u"zorbith.desktop"_s, u"x-scheme-handler/pzbt"_s}}));
+    const QString entry = readWholeFile(m_dir->filePath(u"xdg/applications/zorbith.desktop"_s));
+    QVERIFY2(entry.contains(u"\nExec="_s + QCoreApplication::applicationFilePath() + u" %u\n"_s), qPrintable(entry));
+}
+
+void tst_crkApp::firstStartWithoutHandler()
+{
+    m_inDialog = [this] {
+        auto *box = m_current->findChild<QCheckBox *>(u"ChkBx_RegisterPzbt"_s);
+        QVERIFY(box && box->isChecked());
+        QCOMPARE(box->text(), u"Open pzbt: links (bookmarklets in browsers) with Zorbith"_s);
+        box->setChecked(false);
+    };
+    QVERIFY(start());
+    QVERIFY(m_fp->processes->calls.isEmpty());
+    QVERIFY(!QFile::exists(m_dir->filePath(u"xdg/applications/zorbith.desktop"_s)));
+    m_app->Ende();
+    QVERIFY(readWholeFile(appData(u"Zorbith/Zorbith.ini"_s)).contains(u"\r\nRegisterPzbtHandler=False\r\n"_s));
+}
+
+void tst_crkApp::handlerFromToolsMenu()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    m_app->showMainAction(); // the first showing puts the texts on the menus
+    auto *item = m_app->frmMain()->findChild<QAction *>(u"MnIt_RegisterPzbt"_s);
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    QCOMPARE(item->text(), u"Open pzbt: links with Zorbith"_s);
+    m_msgs->shown.clear();
+    item->trigger();
+    QCOMPARE(m_fp->processes->calls.size(), 1);
+    QCOMPARE(m_msgs->keys(), QStringList {u"msgPzbtHandlerDone"_s});
+    // A failure is reported with what failed.
+    m_fp->processes->exitCode = 1;
+    m_msgs->shown.clear();
+    item->trigger();
+    QCOMPARE(m_msgs->keys(), QStringList {u"msgPzbtHandlerFailed"_s});
+    QVERIFY(m_msgs->shown.at(0).text.contains(u"xdg-mime default zorbith.desktop x-scheme-handler/pzbt"_s));
 }
 
 void tst_crkApp::firstStartDeclined()
@@ -403,7 +469,37 @@ void tst_crkApp::helpMissingReportedOnce()
     m_app->showHelp(1234);
     m_app->showHelp();
     QCOMPARE(m_msgs->keys(), QStringList {u"MsgDateiNotFound"_s});
-    QVERIFY(m_msgs->shown.at(0).text.contains(u"zbtHelp.chm"_s));
+    QVERIFY(m_msgs->shown.at(0).text.contains(prog(u"help"_s)));
+}
+
+void tst_crkApp::helpOpensPageAtAnchor()
+{
+    QDir(prog()).mkpath(u"help"_s);
+    for (const QString &page : {u"index.html"_s, u"properties.html"_s})
+        QVERIFY(writeWholeFile(prog(u"help/"_s + page), "<html></html>"));
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    m_msgs->shown.clear();
+    m_app->showHelp(130);
+    m_app->showHelp(); // contents
+    m_app->showHelp(150); // a page that is missing here: the contents
+    m_app->frmMain()->findChild<QAction *>(u"MnIt_Help"_s)->trigger();
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QVERIFY(m_msgs->shown.isEmpty());
+    const QUrl index = QUrl::fromLocalFile(prog(u"help/index.html"_s));
+    QCOMPARE(catcher.urls.size(), 4);
+    QCOMPARE(catcher.urls.mid(1), (QList<QUrl> {index, index, index}));
+    // The page with an anchor is reached through a forwarding page, which keeps the anchor where the desktop's
+    // opener would drop it.
+    QUrl properties = QUrl::fromLocalFile(prog(u"help/properties.html"_s));
+    properties.setFragment(u"hc130"_s);
+    QVERIFY(catcher.urls.at(0).isLocalFile());
+    const QString forward = readWholeFile(catcher.urls.at(0).toLocalFile());
+    QVERIFY2(forward.contains(
+                 u"http-equiv=\"refresh\" content=\"0; url="_s + QString::fromUtf8(properties.toEncoded()) + u"\""_s),
+        qPrintable(forward));
 }
 
 void tst_crkApp::importDialogOfTheApplication()
@@ -459,6 +555,46 @@ void tst_crkApp::windowPlacementRoundTrip()
     QVERIFY(restoreWindowPlacement(&v, u"frmMain"_s));
     QCOMPARE(v.geometry().size(), QSize(640, 380));
     settingsStore().clear();
+}
+
+void tst_crkApp::propsDialogPlacementKeptOverRestart()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    TfrmBMprops *dlg = m_app->mainForm()->frmBMprops();
+    m_dialogResult = QDialog::Rejected;
+    m_inDialog = [dlg] { dlg->setGeometry(120, 130, 700, 450); };
+    m_app->mainForm()->Actn_NewBM->trigger();
+    QCOMPARE(m_dialogs, QStringList {u"frmBMprops"_s});
+    m_app->Ende();
+    QVERIFY(readWholeFile(appData(u"Zorbith/Zorbith.ini"_s)).contains(u"[frmBMProps]\r\nLeft=120\r\nTop=130\r\n"_s));
+    m_app.reset();
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(start());
+    QCOMPARE(m_app->mainForm()->frmBMprops()->geometry(), QRect(120, 130, 700, 450));
+}
+
+void tst_crkApp::commandDroppedWhilePropsDialogOpen()
+{
+    // A second start while the dialog is open: dropped; the dialog, not the hidden main window, comes up.
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    TfrmMain *main = m_app->mainForm();
+    bool mainShown = true;
+    m_dialogResult = QDialog::Rejected;
+    m_inDialog = [&] {
+        main->frmBMprops()->show();
+        m_fp->instance->receive({u"pzbt:%3Cto%20url=%22https://x.example/%22%20silent=%22true%22/%3E"_s});
+        mainShown = main->isVisible();
+        main->frmBMprops()->hide();
+    };
+    main->Actn_NewBM->trigger();
+    QVERIFY(!mainShown);
+    QCOMPARE(m_dm->locateURL(u"https://x.example/"_s), kNoId);
+    QVERIFY(m_app->data().commandsAccepted);
+    // Accepted again afterwards.
+    m_fp->instance->receive({u"pzbt:%3Cto%20url=%22https://x.example/%22%20silent=%22true%22/%3E"_s});
+    QVERIFY(m_dm->locateURL(u"https://x.example/"_s) > 0);
 }
 
 void tst_crkApp::signalWhileQuestionOpen()

@@ -71,11 +71,9 @@ void tst_crkDM::missingKeyWarnsAndShowsNotFound()
 void tst_crkDM::sourceTableComplete()
 {
     const ToldDM &dm = ToldDM::instance();
-    // The 152 source keys plus texts of the import dialog (Firefox file title, status and AutoSearch texts), the
-    // main window's status texts, the hints of the section-title buttons, the export error, and the titles, closing
-    // notes, errors and tag notes of the Favorites, Opera, PowerMarks, places and Chromium readers, and the
-    // data file life cycle's notes on files changed elsewhere.
-    QCOMPARE(dm.sourceCount(), 205);
+    // The 152 source keys plus the texts added with the import dialog and readers, the main window, taking over,
+    // the browsers, the pzbt: handler registration, the data file life cycle and the tag dialogs and menus.
+    QCOMPARE(dm.sourceCount(), 257);
     const QStringList quotedElsewhere {u"msgDateiNotFound"_s, u"qHeaderNotCrkTryAnyway"_s, u"msgMoreThan1000Tags"_s,
         u"msgUnknownKWanBMinXML"_s, u"msgTagMissingForTagSet"_s, u"msgInvalidTag"_s, u"qUseSettingsFromCrk"_s,
         u"qAutoSaveFileIsYounger"_s, u"qFileNotFoundButAutoSaveFile"_s, u"MsgDateiNotFoundEmptyLists"_s,

@@ -76,9 +76,10 @@ void tst_zbtOptions::defaults()
 
 void tst_zbtOptions::tableIsComplete()
 {
-    // 5 x 10 browser keys + 58 single options (BrowsersIni among them) + 12 groups + 26 letters.
+    // 5 x 10 browser keys + 58 single options (BrowsersIni among them) + RegisterPzbtHandler (the first-start
+    // answer about pzbt: links) + 12 groups + 26 letters.
     const auto &d = OptionSet::declarations();
-    QCOMPARE(d.size(), 50 + 58 + 12 + 26);
+    QCOMPARE(d.size(), 50 + 58 + 1 + 12 + 26);
     QStringList lower;
     for (const auto &o : d)
         lower << o.name.toLower();
@@ -91,7 +92,7 @@ void tst_zbtOptions::tableIsComplete()
         texts += o.type == TOptionType::Text;
     }
     QCOMPARE(ints, 5 + 6); // dfltOpen x 5; OpenInBrowser, three hot keys, NumberOfBackupCopies, OptionsVersion
-    QCOMPARE(bools, 5 + 41); // neww x 5; 41 single flags
+    QCOMPARE(bools, 5 + 42); // neww x 5; 42 single flags
     QCOMPARE(texts, 40 + 11 + 12 + 26);
 }
 

@@ -40,6 +40,8 @@ public:
         menu = m;
     }
     void deactivate() override { active = false; }
+    void showMessage(const QString &title, const QString &text) override { messages.append(title + u'|' + text); }
+    QStringList messages;
     void click()
     {
         if (onLeftClick)
@@ -59,12 +61,26 @@ public:
     }
 };
 
+// Records the programs run; answers with the exit code set.
+class FakeProcessRunner final : public IProcessRunner
+{
+public:
+    int exitCode = 0;
+    QList<QStringList> calls; // program first, then its arguments
+    Result run(const QString &program, const QStringList &args) override
+    {
+        calls.append(QStringList {program} + args);
+        return {exitCode, exitCode ? QStringLiteral("failed") : QString()};
+    }
+};
+
 struct FakePlatform
 {
     TPlatform bundle;
     FakeSingleInstance *instance;
     FakeTrayIcon *tray;
     FakeTerminationSignals *signalHandler;
+    FakeProcessRunner *processes;
     FakePlatform()
     {
         auto i = std::make_unique<FakeSingleInstance>();
@@ -76,5 +92,8 @@ struct FakePlatform
         bundle.instance = std::move(i);
         bundle.tray = std::move(t);
         bundle.signalHandler = std::move(s);
+        auto r = std::make_unique<FakeProcessRunner>();
+        processes = r.get();
+        bundle.processes = std::move(r);
     }
 };

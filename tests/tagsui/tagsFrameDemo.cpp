@@ -1,12 +1,16 @@
 // A window with the five tags frames of the main window on a generated store, for looking at them by hand:
 // the "Tags" and "extended" filter tabs on the left, the direct tags panel on the right.
 //   tagsFrameDemo [--bookmarks N] [--tab 0|1] [--new] [--shot FILE.png]
-// --tab picks the filter tab, --new opens the "New" tab of the assigning frame with a typed text, --shot saves
-// the window to a picture and quits.
+// --tab picks the filter tab, --new opens the "New" tab of the assigning frame with a typed text, --select-tags opens
+// the select-tags dialog over the window, --shot saves the window to a picture and quits. The tag dialog and the
+// tag set dialog open from the frames' menus.
 
 #include "zbtGenerate.h"
 #include "zbtTagsTestHost.h"
 
+#include "tagsui/crkKWPrp.h"
+#include "tagsui/zbtSelectTags.h"
+#include "tagsui/zbtTagDialogs.h"
 #include "tagsui/zbtTagList.h"
 
 #include <QApplication>
@@ -34,8 +38,18 @@ TIdList topUsed(const TDM &dm, int n)
 class DemoHost : public FakeTagsHost
 {
 public:
-    using FakeTagsHost::FakeTagsHost;
+    explicit DemoHost(TDM &dm)
+        : FakeTagsHost(dm)
+        , m_store(dm)
+    { }
     QTabWidget *tabs = nullptr;
+    void callKWprops() override
+    {
+        runKWprops(m_store, tabs->window());
+        TfrmKWprops::tagDialogMode = 0;
+        TframeTags::context = {};
+        updateAll(smKeepOrCenter);
+    }
     void selectFilterTab(int step, bool wrap) override
     {
         const int n = tabs->count();
@@ -45,6 +59,9 @@ public:
         else if (i >= 0 && i < n)
             tabs->setCurrentIndex(i);
     }
+
+private:
+    TDM &m_store;
 };
 } // namespace
 
@@ -56,6 +73,7 @@ int main(int argc, char **argv)
     p.addOption({u"bookmarks"_s, u"Number of generated bookmarks."_s, u"N"_s, u"3000"_s});
     p.addOption({u"tab"_s, u"Filter tab: 0 Tags, 1 extended."_s, u"TAB"_s, u"0"_s});
     p.addOption({u"new"_s, u"Show the New tab of the assigning frame."_s});
+    p.addOption({u"select-tags"_s, u"Open the select-tags dialog over the window."_s});
     p.addOption({u"shot"_s, u"Save the window to this picture and quit."_s, u"FILE"_s});
     p.process(app);
 
@@ -125,6 +143,8 @@ int main(int argc, char **argv)
             && (host.selectedBMs.isEmpty() || dm.BM(host.selectedBMs.first()).keysetID != dm.BM(bm).keysetID))
             host.selectedBMs << bm;
 
+    // The dialogs as the program makes them: once, reused.
+    TagDialogs::create(dm, &window);
     window.resize(1000, 640);
     window.show();
     assign->vorZeigen();
@@ -136,6 +156,13 @@ int main(int argc, char **argv)
         assign->Edit_NewTag->setText(u"ne"_s);
     }
 
+    if (p.isSet(u"select-tags"_s)) {
+        QTimer::singleShot(300, &window, [&dm, &window] {
+            TtagZset set;
+            set.rows = {TfilterZeile {TFilterGroup::And, false, {1}, false}};
+            runSelectTags(dm, set, &window, window.frameGeometry().center());
+        });
+    }
     if (p.isSet(u"shot"_s)) {
         const QString file = p.value(u"shot"_s);
         QTimer::singleShot(500, &window, [&window, file] {

@@ -105,6 +105,9 @@ public:
         return nullptr;
     }
     void deleteTag(TId tag) override { deletedTags << tag; }
+    bool hasSelectedBMs() const override { return !selectedBMs.isEmpty(); }
+    void addKWtoSelBMs(TId tag) override { tagsForSelBMs << tag; }
+    void callKWprops() override { propsCalls << TframeTags::context.contextTagID; }
 
     QList<TframeTags *> frames; // refreshed by updateAll
     QList<TframeTags *> lookup; // found by filterFrame; empty: the refreshed ones
@@ -119,6 +122,8 @@ public:
     QList<QPair<int, bool>> tabSteps;
     QList<bool> recBinStatus;
     TIdList deletedTags;
+    TIdList tagsForSelBMs;
+    TIdList propsCalls; // the context tag of each call of the tag dialog
     bool homeEnabled = false;
 
 private:

@@ -1,6 +1,7 @@
 // The command-line tool, run as users run it.
 #include "zbtTestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,21 @@ const QByteArray kFile
       "<bookmark href=\"http://1/\"><tag>1</tag></bookmark><bookmark "
       "href=\"http://2/\"><tag>1</tag><tag>2</tag></bookmark>"
       "<bookmark href=\"http://3/\"><tag>9</tag></bookmark></bookmarks></zorbithBookmarks>";
+
+// Saved sets of several shapes, a non-ASCII tag and the recycle-bin tag.
+const QByteArray kSetsFile
+    = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><zorbithBookmarks><header><title>Zorbith data file</title>"
+      "<filterSet title=\"activeFilterset\"><tag>1</tag></filterSet>"
+      "<filterSet title=\"Work &amp; play\"><tag>2</tag><tag>1</tag></filterSet>"
+      "<filterSet title=\"mixed\"><tag AON=\"NOT\">3</tag><SetItem AON=\"OR\"><tag>1</tag><tag>2</tag></SetItem>"
+      "</filterSet><assignSet title=\" spaced \"><tag>1</tag><tag>3</tag></assignSet></header><tags>"
+      "<tag id=\"1\"><title>Alpha</title></tag><tag id=\"2\"><title>beta</title></tag>"
+      "<tag id=\"3\"><title>\xc3\x84rger</title></tag>"
+      "<tag id=\"4\"><title>Recycle Bin</title><isRecBinTag>True</isRecBinTag></tag></tags><bookmarks>"
+      "<bookmark href=\"http://1/\"><tag>1</tag><tag>2</tag></bookmark>"
+      "<bookmark href=\"http://2/\"><tag>3</tag></bookmark>"
+      "<bookmark href=\"http://3/\"><tag>1</tag></bookmark>"
+      "<bookmark href=\"http://4/\"><tag>4</tag><tag>2</tag></bookmark></bookmarks></zorbithBookmarks>";
 } // namespace
 
 class tst_zbtCli : public QObject
@@ -118,6 +134,121 @@ private Q_SLOTS:
         QCOMPARE(
             zbt({u"tag"_s, f, u"--remove"_s, u"A"_s, u"--url"_s, u"http://1/"_s, u"--url"_s, u"http://2/"_s}).code, 0);
         QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"a"_s, u"--count"_s}).out, u"0\n"_s);
+    }
+
+    void takeCommand()
+    {
+        const QString f = m_dir.filePath(u"take.xzbt"_s);
+        QVERIFY(writeWholeFile(f,
+            "<zorbithBookmarks><header><title>Zorbith data file</title></header><tags>"
+            "<tag id=\"1\"><title>a</title></tag></tags><bookmarks>"
+            "<bookmark href=\"http://s.example/\"><title>Mine</title><comment>notes</comment><tag>1</tag></bookmark>"
+            "</bookmarks></zorbithBookmarks>"));
+        const QString before = readWholeFile(f);
+        // No address, or a blank one: an error and the file untouched.
+        for (const QStringList &args : {QStringList {u"take"_s, f}, QStringList {u"take"_s, f, u"--url"_s, u"  "_s}}) {
+            const Run r = zbt(args);
+            QCOMPARE(r.code, 1);
+            QVERIFY(!r.err.isEmpty());
+            QVERIFY(r.out.isEmpty());
+        }
+        QCOMPARE(readWholeFile(f), before);
+
+        Run r = zbt({u"take"_s, f, u"--url"_s, u"https://n.example/p?x=1&y=2"_s, u"--tags"_s, u"b+c"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"new 2\n"_s);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"b"_s}).out,
+            u"https://n.example/p?x=1&y=2\t(https://n.example/p?x=1&y=2)\tb+c\n"_s);
+        // Stored address, "+" tags: added; the stored title and comment stay.
+        r = zbt({u"take"_s, f, u"--url"_s, u"HTTP://S.EXAMPLE"_s, u"--tags"_s, u"+x"_s, u"--comment"_s, u""_s});
+        QCOMPARE(r.out, u"added-tags 1\n"_s);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"x"_s}).out, u"HTTP://S.EXAMPLE\tMine\ta+x\n"_s);
+        QVERIFY(readWholeFile(f).contains(u"<comment>notes</comment>"_s));
+        // Without "+": tags added as well, a real new title wins, the new comment is appended.
+        r = zbt({u"take"_s, f, u"--url"_s, u"http://s.example/"_s, u"--title"_s, u"Better"_s, u"--tags"_s, u"y"_s,
+            u"--comment"_s, u"more"_s});
+        QCOMPARE(r.out, u"edited 1\n"_s);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"y"_s}).out, u"http://s.example/\tBetter\ta+x+y\n"_s);
+        TDM dm;
+        QVERIFY(dm.xmlLoadData(true, f, kNoId).ok());
+        QCOMPARE(dm.BM(dm.locateURL(u"http://s.example/"_s)).comment, u"notes\r\n\r\nmore"_s);
+        QCOMPARE(zbt({u"info"_s, f}).out.split(u'\n').first(), u"bookmarks: 2"_s);
+    }
+
+    void sets()
+    {
+        const QString f = m_dir.filePath(u"sets.xzbt"_s);
+        QVERIFY(writeWholeFile(f, kSetsFile));
+        Run r = zbt({u"sets"_s, f});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"Work & play\tAlpha + beta\nmixed\t(Alpha OR beta) + NOT \u00c4rger\n"_s);
+        r = zbt({u"sets"_s, f, u"--assign"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u" spaced \tAlpha + \u00c4rger\n"_s);
+        // No saved sets: nothing at all.
+        const QString none = m_dir.filePath(u"none.xzbt"_s);
+        QVERIFY(writeWholeFile(none, kFile));
+        r = zbt({u"sets"_s, none, u"--assign"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, u"a\ta\n"_s);
+        QVERIFY(writeWholeFile(none, QByteArray(kFile).replace("<assignSet title=\"a\"><tag>1</tag></assignSet>", "")));
+        r = zbt({u"sets"_s, none, u"--assign"_s});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(zbt({u"sets"_s}).code, 2);
+        QCOMPARE(zbt({u"sets"_s, f, u"--bogus"_s}).code, 2);
+    }
+
+    void tagRename_data()
+    {
+        QTest::addColumn<QString>("oldName");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("unknown tag") << u"gamma"_s << u"Gamma"_s << QString();
+        QTest::newRow("one letter after trimming") << u"alpha"_s << u"  b "_s << QString();
+        QTest::newRow("41 letters") << u"alpha"_s << QString(41, u'x') << QString();
+        QTest::newRow("40 letters of two bytes") << u"alpha"_s << QString(40, u'\u00e4') << QString(40, u'\u00e4');
+        QTest::newRow("41 letters of two bytes") << u"alpha"_s << QString(41, u'\u00e4') << QString();
+        QTest::newRow("another tag, other case") << u"alpha"_s << u"BETA"_s << QString();
+        QTest::newRow("own name, other case") << u"alpha"_s << u"ALPHA"_s << u"ALPHA"_s;
+        QTest::newRow("non-ASCII old name, any case") << u"\u00e4RGER"_s << u"Anger"_s << u"Anger"_s;
+        QTest::newRow("recycle bin as old") << u"recycle bin"_s << u"Trash"_s << QString();
+        QTest::newRow("recycle bin as new") << u"beta"_s << u"RECYCLE BIN"_s << QString();
+        QTest::newRow("trimmed new name") << u"beta"_s << u"  Gamma  "_s << u"Gamma"_s;
+    }
+
+    void tagRename()
+    {
+        QFETCH(QString, oldName);
+        QFETCH(QString, newName);
+        QFETCH(QString, stored);
+        const QString f = m_dir.filePath(u"rename.xzbt"_s);
+        QVERIFY(writeWholeFile(f, kSetsFile));
+        const QByteArray before = kSetsFile;
+        const QString countBefore = zbt({u"list"_s, f, u"--count"_s}).out;
+        const Run r = zbt({u"tag-rename"_s, f, oldName, newName});
+        if (stored.isEmpty()) {
+            QCOMPARE(r.code, 1);
+            QVERIFY(r.err.startsWith(u"zbt: "_s));
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+            return;
+        }
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(readWholeFile(f).contains(u"<title>"_s + stored + u"</title>"_s));
+        // Assignments, saved sets and the current filter keep the tag under its new name.
+        QCOMPARE(zbt({u"list"_s, f, u"--count"_s}).out, countBefore);
+        const Run tags = zbt({u"tags"_s, f});
+        QVERIFY2(tags.out.contains(stored + u"\t"_s), qPrintable(tags.out));
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, stored, u"--count"_s}).out,
+            zbt({u"list"_s, m_dir.filePath(u"rename.BackupOnSave1.xzbt"_s), u"--and"_s, oldName, u"--count"_s}).out);
+        const QString sets = zbt({u"sets"_s, f}).out + zbt({u"sets"_s, f, u"--assign"_s}).out;
+        const QString plainOld = oldName == u"alpha"_s ? u"Alpha"_s
+            : oldName == u"beta"_s                     ? u"beta"_s
+                                                       : u"\u00c4rger"_s;
+        QVERIFY2(sets.contains(stored) && !sets.contains(plainOld), qPrintable(sets));
     }
 
     void errors_data()
