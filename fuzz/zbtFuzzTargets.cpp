@@ -1,6 +1,7 @@
 #include "zbtFuzzTargets.h"
 
 #include "app/crkTools_legacy.h"
+#include "app/zbtTakeOver.h"
 #include "base/crkMessages.h"
 #include "base/zbtIniFile.h"
 #include "base/zbtProtocol.h"
@@ -232,6 +233,28 @@ QString command(const uint8_t *data, size_t size)
         return u"one command ran %1 handlers"_s.arg(calls);
     cmdLineReceivedAction({u"pzbt:"_s + text}, true);
     cmdLineReceivedAction({text, u"pzbt:"_s + decoded}, false);
+    // The tolerant element reader and the take-over's tag lists against a small store.
+    TCommandElement element;
+    parseCommandElement(decoded, u"sm"_s, element);
+    TTakeOverRequest request;
+    if (parseTakeOverCommand(decoded, request) == TTakeOverParse::Ok) {
+        TDM dm;
+        const TId tag = dm.newKW(u"news"_s, true, false, 0, 0, 0, {});
+        dm.newBM(kNoId, dm.newKS({tag}), u"stored"_s, u"https://stored.example/"_s, {}, 0, 0, 0, 0);
+        const bool plus = request.tags.startsWith(u'+');
+        for (const QString &url : {request.url, u"https://stored.example/"_s}) {
+            const TIdList tags = parseTagList(dm, request.tags, url, plus, true);
+            for (TId t : tags)
+                if (!dm.checkKWinKWs(t))
+                    return u"parseTagList gave the inactive tag %1"_s.arg(t);
+            dm.newKS(tags);
+        }
+        TBMpropsData record;
+        fillTakeOverRecord(dm, request, record);
+        const QString why = checkStore(dm);
+        if (!why.isEmpty())
+            return why;
+    }
     return {};
 }
 

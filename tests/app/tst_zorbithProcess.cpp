@@ -234,15 +234,16 @@ void tst_zorbithProcess::secondUserCannotConnect()
 
 void tst_zorbithProcess::dataFileChangedElsewhereOrDeleted()
 {
-    // The program runs on the file; "zbt tag" adds a tag to it from outside; SIGTERM saves as Exit does: the tag
-    // stays in the file and the other version is kept beside it.
-    QString log;
+    // The program runs on the file; "zbt tag" adds a tag to it from outside; the program then takes over a
+    // bookmark silently from a second start and saves on SIGTERM as on Exit: both changes are in the file, and
+    // the other version is kept beside it.
     int before = 0;
     {
-        TDM start;
-        QVERIFY(start.xmlLoadData(true, m_data, 0).ok());
-        before = start.countActiveBMs(); // earlier tests of this run may have added bookmarks
+        TDM dm;
+        QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
+        before = dm.countActiveBMs();
     }
+    QString log;
     std::unique_ptr<QProcess> a(startZorbith({u"-ini"_s, m_ini}));
     QVERIFY2(waitForLog(a.get(), log, u"started"_s), qPrintable(log));
     QProcess zbt;
@@ -254,13 +255,19 @@ void tst_zorbithProcess::dataFileChangedElsewhereOrDeleted()
     QVERIFY(theirsFile.open(QIODevice::ReadOnly));
     const QByteArray theirs = theirsFile.readAll();
     theirsFile.close();
+    std::unique_ptr<QProcess> second(
+        startZorbith({u"pzbt:%3Cto%20url=%22https://mine.example/%22%20title=%22Mine%22%20silent=%22true%22/%3E"_s}));
+    QVERIFY(second->waitForFinished(15000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(waitForLog(a.get(), log, u"stored silently"_s), qPrintable(log));
     ::kill(pid_t(a->processId()), SIGTERM);
     QVERIFY(a->waitForFinished(15000));
     log += QString::fromUtf8(a->readAllStandardError());
     QCOMPARE(a->exitCode(), 0);
     TDM dm;
     QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
-    QCOMPARE(dm.countActiveBMs(), before);
+    QCOMPARE(dm.countActiveBMs(), before + 1);
+    QVERIFY2(dm.locateURL(u"https://mine.example/"_s) != kNoId, qPrintable(log));
     const TId one = dm.locateURL(u"https://one.example"_s);
     QVERIFY(one != kNoId);
     QStringList tags;
@@ -284,7 +291,7 @@ void tst_zorbithProcess::dataFileChangedElsewhereOrDeleted()
     QCOMPARE(b->exitCode(), 0);
     TDM again;
     QVERIFY(again.xmlLoadData(true, m_data, 0).ok());
-    QCOMPARE(again.countActiveBMs(), before);
+    QCOMPARE(again.countActiveBMs(), before + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_zorbithProcess)
