@@ -1,0 +1,136 @@
+// The AccessTriangle's "Open in" entries built by the application from the link sources and the browser slots,
+// and the take-over hint's place, with fake platform services offscreen.
+#include "access/crkAccess.h"
+#include "app/crkApp.h"
+#include "base/zbtOptions.h"
+#include "browser/crkBrTools.h"
+#include "mainwin/crkMain.h"
+#include "support/zbtFakePlatform.h"
+#include "support/zbtTestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_appAccessMenu : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHooks> m_hooks;
+    std::unique_ptr<FakeMessages> m_msgs;
+    std::unique_ptr<FakePlatform> m_fp;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TfrmApp> m_app;
+
+    // Three configured browsers that open in a new tab; the link sources as given (slot 6: the clipboard).
+    void setUp(const QList<int> &withPage, bool clipboard)
+    {
+        for (int b = 1; b <= 3; ++b) {
+            TBrowserData &d = m_app->brTools()->brData[size_t(b)];
+            d.active = true;
+            d.nickname = u"B"_s + QString::number(b);
+            writeOption(u"Browser%1dfltOpen"_s.arg(b), 2);
+        }
+        auto &links = m_app->mainForm()->linkSlots;
+        for (int s = 1; s <= 6; ++s) {
+            links[size_t(s)] = {};
+            const bool has = s == 6 ? clipboard : withPage.contains(s);
+            if (has)
+                links[size_t(s)] = {true, u"https://e.org/%1"_s.arg(s), u"Page %1"_s.arg(s), {}};
+        }
+    }
+    // Caption and tag of every entry ("caption=tag"; a submenu as "caption[entries]").
+    static QStringList entries(QMenu *menu)
+    {
+        QStringList out;
+        for (QAction *a : menu->actions()) {
+            if (a->menu() && a->menu()->objectName().contains(u"OpenInBrowser"_s))
+                out << a->text() + u'[' + entries(a->menu()).join(u',') + u']';
+            else if (a->objectName().contains(u"OpenInBrowser"_s))
+                out << a->text() + u'=' + a->data().toString();
+        }
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_hooks = std::make_unique<TestHooks>();
+        m_msgs = std::make_unique<FakeMessages>();
+        m_fp = std::make_unique<FakePlatform>();
+        m_dm = std::make_unique<TDM>();
+        QDir(m_dir->path()).mkpath(u"appdata/Zorbith"_s);
+        QDir(m_dir->path()).mkpath(u"prog"_s);
+        QVERIFY(writeWholeFile(m_dir->filePath(u"appdata/Zorbith/Zorbith.ini"_s),
+            "[Preferences]\r\nShowAtStart=False\r\nRegisterPzbtHandler=False\r\n"));
+        TAppEnvironment env;
+        env.programFolder = m_dir->filePath(u"prog"_s);
+        env.appDataFolder = m_dir->filePath(u"appdata"_s);
+        env.showSplash = false;
+        m_app = std::make_unique<TfrmApp>(*m_dm, m_fp->bundle, env);
+        QVERIFY(m_app->FormCreate());
+    }
+    void cleanup()
+    {
+        m_app.reset();
+        m_dm.reset();
+        m_fp.reset();
+        m_msgs.reset();
+        m_hooks.reset();
+        m_dir.reset();
+    }
+
+    void openInEntries_data()
+    {
+        QTest::addColumn<QList<int>>("pages");
+        QTest::addColumn<bool>("clipboard");
+        QTest::addColumn<QStringList>("expected");
+        // Only the clipboard: every target browser without a page of its own, source 6.
+        QTest::newRow("clipboard only") << QList<int> {} << true
+                                        << QStringList {u"Open in B1=61"_s, u"Open in B2=62"_s, u"Open in B3=63"_s};
+        // One browser shows a page: the others open it.
+        QTest::newRow("one browser") << QList<int> {2} << false << QStringList {u"Open in B1=21"_s, u"Open in B3=23"_s};
+        // Two browsers and the clipboard: submenus of the other sources; a single source is a plain entry.
+        QTest::newRow("two browsers and the clipboard")
+            << QList<int> {1, 2} << true
+            << QStringList {u"Open in B1[Page 2=21,Page 6=61]"_s, u"Open in B2[Page 1=12,Page 6=62]"_s,
+                   u"Open in B3[Page 1=13,Page 2=23,Page 6=63]"_s};
+        QTest::newRow("two browsers") << QList<int> {1, 3} << false
+                                      << QStringList {u"Open in B1 : Page 3=31"_s, u"Open in B2[Page 1=12,Page 3=32]"_s,
+                                             u"Open in B3 : Page 1=13"_s};
+        QTest::newRow("nothing") << QList<int> {} << false << QStringList {};
+    }
+    void openInEntries()
+    {
+        QFETCH(QList<int>, pages);
+        QFETCH(bool, clipboard);
+        QFETCH(QStringList, expected);
+        setUp(pages, clipboard);
+        QMenu *menu = m_app->frmAccess()->PpMn_AccTr;
+        const int n = int(pages.size()) + (clipboard ? 1 : 0);
+        m_app->PpMn_OpenInItems(menu, 3, n);
+        QCOMPARE(entries(menu), expected);
+        // Built again, the entries of the last opening are gone first.
+        m_app->PpMn_OpenInItems(menu, 3, n);
+        QCOMPARE(entries(menu), expected);
+        // They stand right after the insert index.
+        if (!expected.isEmpty())
+            QVERIFY(menu->actions().at(3)->text().startsWith(u"Open in"_s));
+    }
+
+    void targetWithoutDefaultOpeningLeftOut()
+    {
+        setUp({}, true);
+        writeOption(u"Browser2dfltOpen"_s, QVariant(0));
+        m_app->brTools()->brData[3].active = false;
+        m_app->PpMn_OpenInItems(m_app->frmAccess()->PpMn_AccTr, 0, 1);
+        QCOMPARE(entries(m_app->frmAccess()->PpMn_AccTr), QStringList {u"Open in B1=61"_s});
+    }
+};
+
+QTEST_MAIN(tst_appAccessMenu)
+#include "tst_appAccessMenu.moc"
