@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -112,16 +113,36 @@ inline void startWindowManager()
         return;
     }
     const QByteArray exe = openbox.toLocal8Bit();
-    wmPid() = fork();
-    if (wmPid() == 0) {
-        execl(exe.constData(), "openbox", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    // Set-up of the harness, not a test: polled for up to ten seconds.
-    for (int i = 0; i < 200 && !windowManagerReady(); ++i)
+    // Set-up of the harness, not a test: polled for up to ten seconds; openbox started again when it gave up
+    // (several servers starting at once can keep a new one from accepting its first connection).
+    for (int i = 0; i < 200 && !windowManagerReady(); ++i) {
+        if (wmPid() <= 0 || waitpid(wmPid(), nullptr, WNOHANG) == wmPid()) {
+            wmPid() = fork();
+            if (wmPid() == 0) {
+                execl(exe.constData(), "openbox", static_cast<char *>(nullptr));
+                _exit(127);
+            }
+        }
         usleep(50000);
+    }
     if (!windowManagerReady())
         skipReason() = QStringLiteral("openbox did not start");
+}
+
+// openbox announces itself before it handles its first map request; under load the first window the tests
+// show could miss its exposure. A throw-away window mapped and exposed first ends that start-up.
+inline void waitForManagedWindows()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QWidget probe;
+        probe.setGeometry(10, 10, 40, 40);
+        probe.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&probe, 10000);
+        probe.hide();
+        if (exposed)
+            return;
+    }
+    skipReason() = QStringLiteral("openbox manages no window");
 }
 
 inline void stop(pid_t &pid)
@@ -150,6 +171,8 @@ template <typename T> int run(int argc, char **argv, bool windowManager, const c
         QApplication app(argc, argv);
         if (skipReason().isEmpty() && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             skipReason() = QStringLiteral("xdotool not installed");
+        if (windowManager && skipReason().isEmpty())
+            waitForManagedWindows();
         T t;
         r = QTest::qExec(&t, argc, argv);
     }
