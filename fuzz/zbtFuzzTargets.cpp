@@ -5,6 +5,7 @@
 #include "base/crkMessages.h"
 #include "base/zbtIniFile.h"
 #include "base/zbtProtocol.h"
+#include "browser/crkBrTools.h"
 #include "importexport/zbtHtmlParser.h"
 #include "importexport/zbtImport.h"
 #include "store/crkDB.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <lz4.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +203,44 @@ QString legacy(const uint8_t *data, size_t size)
     TDM dm;
     convertLegacyFile(dm, file, false);
     return checkStore(dm);
+}
+
+QString lz4Session(const uint8_t *data, size_t size)
+{
+    quiet();
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString file = scratch(u".jsonlz4"_s);
+    if (!writeFile(file, bytes))
+        return u"cannot write the input"_s;
+    const QByteArray decoded = BrowserFiles::readMozLz4(file);
+    if (decoded != BrowserFiles::decodeMozLz4(bytes))
+        return u"the file and its bytes decode differently"_s;
+    if (!decoded.isEmpty()) {
+        // Encoded again with a size header of our own, the text decodes to itself.
+        QByteArray again("mozLz40", 8);
+        const quint32 n = quint32(decoded.size());
+        for (int shift = 0; shift < 32; shift += 8)
+            again += char((n >> shift) & 0xff);
+        const int bound = LZ4_compressBound(int(decoded.size()));
+        const qsizetype head = again.size();
+        again.resize(head + bound);
+        const int packed = LZ4_compress_default(decoded.constData(), again.data() + head, int(decoded.size()), bound);
+        if (packed <= 0)
+            return u"the decoded text cannot be encoded"_s;
+        again.resize(head + packed);
+        if (BrowserFiles::decodeMozLz4(again) != decoded)
+            return u"encoding and decoding changed the text"_s;
+    }
+    // The page search on the decoded session and on the input read as the session's text.
+    for (const QByteArray &json : {decoded, bytes}) {
+        for (const QString &title : {QString(), u"Example"_s}) {
+            QString url;
+            QString found;
+            if (BrowserFiles::firefoxSessionPage(json, title, url, found) && url.isEmpty())
+                return u"a page was found without an address"_s;
+        }
+    }
+    return {};
 }
 
 QString ini(const uint8_t *data, size_t size)

@@ -22,6 +22,10 @@ QString operaUrl(const uint8_t *data, size_t size);
 QString legacy(const uint8_t *data, size_t size);
 // The INI reader: writing what it read and reading that again gives the same text.
 QString ini(const uint8_t *data, size_t size);
+// The browser session-store reader: the "mozLz40" decoder (a file and its bytes alike; what decodes is
+// encoded and decoded again unchanged) and the session's selected-page search, on the decoded text and on
+// the input itself.
+QString lz4Session(const uint8_t *data, size_t size);
 // The pzbt: command dispatch, the command-line hand-over and the percent decoders.
 QString command(const uint8_t *data, size_t size);
 
@@ -40,5 +44,6 @@ inline constexpr NamedTarget kTargets[] = {
     {"fuzz_opera_url", &operaUrl},
     {"fuzz_legacy", &legacy},
     {"fuzz_command", &command},
+    {"fuzz_lz4session", &lz4Session},
 };
 } // namespace ZbtFuzz

@@ -8,7 +8,7 @@
 # tests/data/fuzz/<target>/, where tst_fuzzreplay replays it in the normal test run.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-targets=(fuzz_datafile fuzz_netscape fuzz_ini fuzz_command fuzz_opera_url fuzz_legacy)
+targets=(fuzz_datafile fuzz_netscape fuzz_ini fuzz_command fuzz_opera_url fuzz_legacy fuzz_lz4session)
 
 if [ "${1:-}" = "--list" ]; then
     printf '%s\n' "${targets[@]}"

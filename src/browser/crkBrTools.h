@@ -180,8 +180,12 @@ QStringList chromiumProfileFolders(const QString &exeName, const QString &home);
 QString chromeHistoryURL(const QString &historyFile, const QString &pageTitle, bool *ok = nullptr);
 // The Firefox profile folders listed in the profiles.ini files under home.
 QStringList firefoxProfileFolders(const QString &home);
+// Files larger than this are not session files.
+inline constexpr qint64 kMaxMozLz4File = 64 * 1024 * 1024;
 // Decodes a "mozLz40" file; empty on any fault.
 QByteArray readMozLz4(const QString &path);
+// The same for the file's bytes.
+QByteArray decodeMozLz4(const QByteArray &bytes);
 // The selected tab of the window whose selected tab has pageTitle, else of the most recent window.
 bool firefoxSessionPage(const QByteArray &json, const QString &pageTitle, QString &url, QString &title);
 QString safariLastSessionURL(const QString &folder, const QString &pageTitle);
