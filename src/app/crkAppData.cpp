@@ -480,6 +480,8 @@ bool TAppData::SaveData(TSaveMode mode)
     // 1. The whole store into a unique temporary file beside the target, flushed and synced, with the data
     //    file's permissions and group.
     QString why;
+    // Held open, so that a folder a sync tool replaces meanwhile is noticed and keeps no temporary file.
+    const SafeFile::HeldFolder held(s.folder);
     const QString tmp = SafeFile::createTempBeside(target, &why);
     bool written = !tmp.isEmpty();
     if (written) {
@@ -489,7 +491,7 @@ bool TAppData::SaveData(TSaveMode mode)
     if (!written) {
         qWarning("Could not write a temporary file beside %s: %s", qUtf8Printable(target), qUtf8Printable(why));
         if (!tmp.isEmpty())
-            QFile::remove(tmp);
+            held.removeFile(tmp);
         showText1(u"msgCouldNotSaveDataToTmp"_s, why);
         return false;
     }
@@ -501,13 +503,13 @@ bool TAppData::SaveData(TSaveMode mode)
         if (full) {
             // Without a fresh backup 1 the replace would leave no copy of the previous data: stop here.
             if (!rotateBackups(u".BackupOnSave"_s) && QFileInfo::exists(target)) {
-                QFile::remove(tmp);
+                held.removeFile(tmp);
                 showText1(
                     u"msgCouldNotCopyFromTmp"_s, QDir::toNativeSeparators(backupName(target, u".BackupOnSave"_s, 1)));
                 return false;
             }
             finalName = target;
-            copied = SafeFile::replaceAtomically(tmp, finalName, &why);
+            copied = held.replace(tmp, finalName, &why);
             setLastLoadedFile(compactTarget);
             lastFullSaveTime = nowDate();
             if (copied) {
@@ -516,7 +518,7 @@ bool TAppData::SaveData(TSaveMode mode)
             }
         } else {
             finalName = autoSaveName(target);
-            copied = SafeFile::replaceAtomically(tmp, finalName, &why);
+            copied = held.replace(tmp, finalName, &why);
         }
         if (copied) {
             setDataModified(false);
@@ -526,13 +528,13 @@ bool TAppData::SaveData(TSaveMode mode)
     } else {
         rotateBackups(u".BackupOnImport"_s);
         finalName = backupName(target, u".BackupOnImport"_s, 0);
-        copied = SafeFile::replaceAtomically(tmp, finalName, &why);
+        copied = held.replace(tmp, finalName, &why);
     }
 
     if (copied) {
         exitSaveDone = true;
     } else {
-        QFile::remove(tmp);
+        held.removeFile(tmp);
         qWarning("Could not rename the temporary file over %s: %s", qUtf8Printable(finalName), qUtf8Printable(why));
         showText1(u"msgCouldNotCopyFromTmp"_s, QDir::toNativeSeparators(finalName) + u": "_s + why);
     }

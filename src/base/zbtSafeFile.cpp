@@ -277,15 +277,71 @@ bool writeSynced(const QString &path, QByteArrayView bytes, QString *error)
 #endif
 }
 
+HeldFolder::HeldFolder(const QString &folder)
+    : m_folder(QFileInfo(folder).absoluteFilePath())
+{
+#ifdef Q_OS_UNIX
+    m_fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+HeldFolder::~HeldFolder()
+{
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+bool HeldFolder::stillAtPath() const
+{
+#ifdef Q_OS_UNIX
+    if (m_fd < 0)
+        return true;
+    struct stat held
+    { };
+    struct stat now
+    { };
+    return ::fstat(m_fd, &held) == 0 && ::stat(QFile::encodeName(m_folder).constData(), &now) == 0
+        && held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+#else
+    return true;
+#endif
+}
+
+bool HeldFolder::removeFile(const QString &path) const
+{
+#ifdef Q_OS_UNIX
+    if (m_fd >= 0)
+        return ::unlinkat(m_fd, QFile::encodeName(QFileInfo(path).fileName()).constData(), 0) == 0;
+#endif
+    return QFile::remove(path);
+}
+
+bool HeldFolder::replace(const QString &source, const QString &target, QString *error) const
+{
+    const QString replaced = u"the folder "_s + QDir::toNativeSeparators(m_folder) + u" was moved or replaced"_s;
+    if (!stillAtPath()) {
+        setError(error, replaced);
+        return false;
+    }
+    if (replaceAtomically(source, target, error))
+        return true;
+    if (!stillAtPath())
+        setError(error, replaced);
+    return false;
+}
+
 bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QString *error, const QString &modeFrom)
 {
     const QString target = resolveLinks(linkOrTarget);
+    const HeldFolder held(QFileInfo(target).absolutePath());
     const QString tmpName = createTempBeside(target, error);
     if (tmpName.isEmpty())
         return false;
     auto fail = [&](const QString &why) {
         setError(error, why);
-        QFile::remove(tmpName);
+        held.removeFile(tmpName);
         return false;
     };
     QString why;
@@ -295,7 +351,7 @@ bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QStri
         takeModeOf(tmpName, target);
     else if (!modeFrom.isEmpty())
         takeModeOf(tmpName, modeFrom);
-    if (!replaceAtomically(tmpName, target, &why))
+    if (!held.replace(tmpName, target, &why))
         return fail(why);
     return true;
 }
@@ -303,15 +359,16 @@ bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QStri
 bool linkOrCopy(const QString &source, const QString &backup, QString *error)
 {
     std::error_code ec;
+    const HeldFolder held(QFileInfo(backup).absolutePath());
     const QString linkTmp = createTempBeside(backup, error);
     if (linkTmp.isEmpty())
         return false;
     QFile::remove(linkTmp); // only the unique name is wanted
     std::filesystem::create_hard_link(fsPath(source), fsPath(linkTmp), ec);
     if (!ec) {
-        if (replaceAtomically(linkTmp, backup, error))
+        if (held.replace(linkTmp, backup, error))
             return true;
-        QFile::remove(linkTmp);
+        held.removeFile(linkTmp);
         return false;
     }
     QFile in(source);

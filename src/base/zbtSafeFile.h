@@ -40,6 +40,27 @@ bool writeSynced(const QString &path, QByteArrayView bytes, QString *error = nul
 // unchanged and the temporary file removed.
 bool writeAtomically(
     const QString &target, const QByteArray &bytes, QString *error = nullptr, const QString &modeFrom = {});
+// A folder held open while a temporary file is written into it: sync tools may rename the folder away and
+// put a new one of the same name in its place. The temporary file is then still removed from the folder it
+// was made in, and no rename goes ahead into a folder that is not the one the writing began in.
+class HeldFolder
+{
+public:
+    explicit HeldFolder(const QString &folder);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+    // True while the folder's path still names the folder held (always where folders cannot be held).
+    bool stillAtPath() const;
+    // Removes the file of path's name from the folder held, wherever that folder is now.
+    bool removeFile(const QString &path) const;
+    // replaceAtomically, refused when the folder was replaced; the reason names the folder.
+    bool replace(const QString &source, const QString &target, QString *error = nullptr) const;
+
+private:
+    QString m_folder;
+    int m_fd = -1;
+};
 // Makes backup a copy of source that shares no later writes with it: a hard link where the file system
 // allows it (instant, no extra space), else a full copy written atomically. An existing backup is replaced.
 bool linkOrCopy(const QString &source, const QString &backup, QString *error = nullptr);

@@ -33,6 +33,33 @@ bool failingRename(const QString &, const QString &target, QString *error)
     return false;
 }
 
+// A sync tool's swap: at the first rename onto a name ending with g_swapAt, the data folder is renamed away
+// and a new folder of the same name takes its place (holding g_theirs as the data file when not empty).
+QString g_swapAt;
+QString g_folder;
+QByteArray g_theirs;
+bool swapFolder(const QString &, const QString &target, QString *error)
+{
+    if (g_swapAt.isEmpty() || !target.endsWith(g_swapAt))
+        return true;
+    g_swapAt.clear();
+    const QString folder = g_folder.chopped(1);
+    if (!QDir().rename(folder, folder + u"-moved"_s) || !QDir().mkpath(folder)) {
+        if (error)
+            *error = u"cannot swap the folder"_s;
+        return false;
+    }
+    if (!g_theirs.isEmpty()) {
+        QFile f(g_folder + u"bookmarks.xzbt"_s);
+        if (!f.open(QIODevice::WriteOnly) || f.write(g_theirs) != g_theirs.size()) {
+            if (error)
+                *error = u"cannot write their data file"_s;
+            return false;
+        }
+    }
+    return true;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -49,6 +76,8 @@ private Q_SLOTS:
     void renameFails_data();
     void renameFails();
     void backupNameUnwritable();
+    void folderReplacedDuringSave_data();
+    void folderReplacedDuringSave();
     void fullDiskOnSmallFileSystem();
     void killedSavesLeaveNoTemporaryFileAfterStart();
 
@@ -86,6 +115,7 @@ void tst_savefaults::cleanup()
 {
     SafeFile::setRenameHook(nullptr);
     g_failRenameTo.clear();
+    g_swapAt.clear();
     m_app.reset();
     m_dm.reset();
     m_msgs.reset();
@@ -170,6 +200,60 @@ void tst_savefaults::backupNameUnwritable()
     QVERIFY(!m_app->SaveData(saveNormal));
     QCOMPARE(m_msgs->keys(), QStringList {u"msgCouldNotCopyFromTmp"_s});
     checkOldDataKept(old);
+}
+
+void tst_savefaults::folderReplacedDuringSave_data()
+{
+    QTest::addColumn<QString>("swapAt");
+    QTest::addColumn<bool>("theirFile");
+    for (const bool theirs : {false, true}) {
+        const char *with = theirs ? ", their data file in the new folder" : ", the new folder empty";
+        QTest::addRow("at the backup shift%s", with) << u"/bookmarks.BackupOnSave2.xzbt"_s << theirs;
+        QTest::addRow("at backup 1%s", with) << u"/bookmarks.BackupOnSave1.xzbt"_s << theirs;
+        QTest::addRow("at the replace%s", with) << u"/bookmarks.xzbt"_s << theirs;
+    }
+}
+
+void tst_savefaults::folderReplacedDuringSave()
+{
+    QFETCH(QString, swapAt);
+    QFETCH(bool, theirFile);
+    m_app->saveEnabled = true;
+    fill(10, u"first"_s);
+    QVERIFY(m_app->SaveData(saveNormal));
+    fill(10, u"second"_s);
+    QVERIFY(m_app->SaveData(saveNormal));
+    const QByteArray old = fileBytes(dataPath());
+    QByteArray theirs;
+    if (theirFile) {
+        TDM other;
+        StoreBuilder(other).bm(u"https://theirs.example/"_s, {u"synced"_s});
+        theirs = QByteArray::fromStdString(other.xmlDataText(false));
+    }
+    fill(10, u"third"_s);
+    g_swapAt = swapAt;
+    g_folder = folder();
+    g_theirs = theirs;
+    SafeFile::setRenameHook(&swapFolder);
+    QVERIFY(!m_app->SaveData(saveNormal));
+    QVERIFY(g_swapAt.isEmpty()); // the swap happened
+    QCOMPARE(m_msgs->keys(), QStringList {u"msgCouldNotCopyFromTmp"_s});
+    QVERIFY(m_app->dataModified());
+    // Neither folder lost or gained a data file, and neither keeps our temporary file.
+    const QString moved = m_dir->filePath(u"data-moved/"_s);
+    QCOMPARE(fileBytes(moved + u"bookmarks.xzbt"_s), old);
+    QCOMPARE(fileBytes(dataPath()), theirs);
+    for (const QString &dir : {moved, folder()}) {
+        for (const QString &e : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!e.endsWith(u".tmp"_s), qPrintable(dir + e));
+    }
+    // The next save writes into the folder that is there now, and keeps their bookmark too.
+    SafeFile::setRenameHook(nullptr);
+    m_msgs->shown.clear();
+    QVERIFY(m_app->SaveData(saveNormal));
+    TDM back;
+    QVERIFY(back.xmlLoadData(true, dataPath(), 0).ok());
+    QCOMPARE(back.countActiveBMs(), theirFile ? 31 : 30);
 }
 
 void tst_savefaults::fullDiskOnSmallFileSystem()
