@@ -156,7 +156,9 @@ bool TfrmApp::FormCreate()
     m_data.paths.appDataFolder
         = m_env.appDataFolder.isEmpty() ? platformAppDataFolder() : withTrailingSeparator(m_env.appDataFolder);
     // Delivered files: beside the binary first, then the installed data folder.
-    appResources().setPlaces({m_data.paths.programFolder, installedShareFolder(m_data.paths.programFolder)});
+    appResources().setPlaces({m_data.paths.programFolder, installedShareFolder(m_data.paths.programFolder),
+        withTrailingSeparator(
+            m_env.executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_env.executableFolder)});
     {
         RealFileSystem fs;
         m_dm.templatePath = appResources().find(u"zbtTemplate"_s, fs).path; // optional: no message when missing
@@ -377,14 +379,12 @@ void TfrmApp::createBrowserTools()
     m_brTools = new TBrTools(m_platform.browserOs, this);
     m_brTools->paths = m_data.paths;
     m_brIcons = std::make_unique<TBrowserIcons>();
-    // The program folder's file, else the installed one; a build or test run from elsewhere finds the one beside
-    // the executable.
-    const RealFileSystem fs;
-    QString defs = appResources().find(u"zbtBrowsers.ini"_s, fs).path;
-    const QString besideExe = TBrTools::definitionsPath(QCoreApplication::applicationDirPath());
-    if (!QFileInfo(defs).isFile() && QFileInfo(besideExe).isFile())
-        defs = besideExe;
-    m_brTools->readBrowserIni(defs);
+    // The program folder's file, else the installed one; a missing one is reported once and the table stays
+    // empty. A file that is there but unusable is reported by the reader.
+    const QString defs
+        = appResources().findOrReport(u"zbtBrowsers.ini"_s, u"msgBrowsersIniNotFound"_s, RealFileSystem());
+    if (!defs.isEmpty())
+        m_brTools->readBrowserIni(defs);
     // Converted before the slots are built, so this very run uses the converted settings. A first run has
     // nothing to convert.
     if (!m_data.firstRun)
@@ -584,9 +584,6 @@ void TfrmApp::showBMlets()
 {
     if (!m_bmlets)
         return;
-    const RealFileSystem fs;
-    m_bmlets->templatePath = appResources().find(kBMletsTemplateName, fs).path;
-    m_bmlets->logoPath = appResources().find(kBMletsLogoName, fs).path;
     // Each browser reads the page from a folder it can reach.
     const QString defaultBrowser = QStandardPaths::findExecutable(u"x-www-browser"_s);
     m_bmlets->pageFolder = bmletsPageFolder(isSandboxedBrowser(defaultBrowser));

@@ -36,6 +36,7 @@ struct TAppEnvironment
     QStringList params; // command-line parameters without the program path
     QString programFolder; // empty: the folder of the executable
     QString appDataFolder; // empty: the platform's user application data folder
+    QString executableFolder; // empty: the folder of the running executable (delivered files are looked for there last)
     bool showSplash = true;
 };
 

@@ -19,7 +19,7 @@ QString installedShareFolder(const QString &programFolder)
 
 TResource findResource(const TResourcePlaces &places, const QString &name, const IFileSystem &fs)
 {
-    for (const QString &folder : {places.programFolder, places.shareFolder}) {
+    for (const QString &folder : {places.programFolder, places.shareFolder, places.lastFolder}) {
         if (folder.isEmpty())
             continue;
         const QString p = folder + name;

@@ -1,6 +1,7 @@
 #include "bookmarklets/zbtBMlets.h"
 
 #include "app/crkTools_localize.h"
+#include "app/zbtResources.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "base/zbtText.h"
@@ -245,8 +246,17 @@ QString TfrmBMlets::generateBMletsFile()
 {
     const QString own = m_folders.value(selectedBrowserSlot());
     const QString folder = own.isEmpty() ? pageFolder : own;
+    // The program's template and logo come from the one lookup of delivered files, which reports a missing
+    // template once.
+    const RealFileSystem fs;
+    const QString tmpl = templatePath.isEmpty()
+        ? appResources().findOrReport(kBMletsTemplateName, u"msgTmpltNotFound"_s, fs)
+        : templatePath;
+    if (tmpl.isEmpty())
+        return {};
+    const QString logo = logoPath.isEmpty() ? appResources().find(kBMletsLogoName, fs).path : logoPath;
     QDir().mkpath(folder);
-    return ::generateBMletsFile(templatePath, logoPath, QDir(folder).filePath(kBMletsPageName), m_sm, m_to);
+    return ::generateBMletsFile(tmpl, logo, QDir(folder).filePath(kBMletsPageName), m_sm, m_to);
 }
 
 int TfrmBMlets::selectedBrowserSlot() const

@@ -40,7 +40,8 @@ public:
     ~TfrmBMlets() override;
 
     IBMletTagChooser *tagChooser = nullptr;
-    // The delivered template and logo, and the folder the page is written to.
+    // The template and logo (empty: the delivered ones, through the program's lookup), and the folder the page
+    // is written to.
     QString templatePath;
     QString logoPath;
     QString pageFolder;

@@ -141,11 +141,6 @@ bool TBrTools::readBrowserIni(const QString &path)
     return false;
 }
 
-QString TBrTools::definitionsPath(const QString &programFolder)
-{
-    return QDir(programFolder).filePath(u"zbtBrowsers.ini"_s);
-}
-
 QString TBrTools::browserIniValue(int slot, const QString &key, const QString &dflt) const
 {
     if (slot < 1 || slot > kBrowserSlots)

@@ -73,8 +73,6 @@ public:
     // ---- definitions and slots --------------------------------------------------------------------
     // readBrowserIni: loads the definitions file; warns msgBrowsersIniNotFound when it has no section.
     bool readBrowserIni(const QString &path);
-    // The shipped definitions file beside the program, else the one named by the option BrowsersIni.
-    static QString definitionsPath(const QString &programFolder);
     QString browserTypeValue(const QString &type, const QString &key, const QString &dflt = {}) const
     {
         return defs.value(type, key, dflt);

@@ -81,7 +81,7 @@ void loadSetup(Setup &s)
     if (!s.defsGiven) {
         const QString stored = expandAppPath(s.paths, s.opts.textValue(u"BrowsersIni"_s));
         // Beside the program (build or portable tree), else in the installed data folder.
-        const TResourcePlaces places {s.paths.programFolder, installedShareFolder(s.paths.programFolder)};
+        const TResourcePlaces places {s.paths.programFolder, installedShareFolder(s.paths.programFolder), {}};
         s.defsPath = !stored.isEmpty() && QFileInfo(stored).isFile()
             ? stored
             : findResource(places, u"zbtBrowsers.ini"_s, RealFileSystem()).path;

@@ -4,6 +4,8 @@
 #include "app/zbtApplication.h"
 #include "app/zbtPlacement.h"
 #include "base/zbtOptions.h"
+#include "bookmarklets/zbtBMlets.h"
+#include "browser/crkBrTools.h"
 #include "importexport/crkImport.h"
 #include "mainwin/crkMain.h"
 #include "mainwin/crkProps.h"
@@ -50,6 +52,10 @@ private Q_SLOTS:
     void trayIconAndExit();
     void helpMissingReportedOnce();
     void helpOpensPageAtAnchor();
+    void browserDefinitionsLookedUp_data();
+    void browserDefinitionsLookedUp();
+    void bmletsTemplateLookedUp_data();
+    void bmletsTemplateLookedUp();
     void firstStartWithoutHandler();
     void handlerFromToolsMenu();
     void importDialogOfTheApplication();
@@ -66,6 +72,12 @@ private:
     bool start(const QStringList &params = {}, bool splash = false);
     QString appData(const QString &rel = {}) const { return m_dir->filePath(u"appdata/"_s + rel); }
     QString prog(const QString &rel = {}) const { return m_dir->filePath(u"prog/"_s + rel); }
+    // The running test binary's folder holds the build's copies of the delivered files: an empty folder
+    // stands in for it.
+    void withoutBuildCopies();
+    // A delivered file put where a row of a table says: "prog/" or "share/zorbith/" (the installed data folder
+    // of prog/), nowhere when empty.
+    void deliver(const QString &where, const QString &name, const QByteArray &bytes);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestHooks> m_hooks;
@@ -73,6 +85,7 @@ private:
     std::unique_ptr<FakePlatform> m_fp;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TfrmApp> m_app;
+    QString m_exeFolder; // where the started program's binary is taken to be
     QStringList m_dialogs;
     int m_dialogResult = QDialog::Accepted;
     std::function<void()> m_inDialog;
@@ -99,6 +112,7 @@ void tst_crkApp::init()
     m_fp = std::make_unique<FakePlatform>();
     m_dm = std::make_unique<TDM>();
     m_dialogs.clear();
+    m_exeFolder.clear();
     m_dialogResult = QDialog::Accepted;
     m_inDialog = nullptr;
     // The user desktop entry of the pzbt: registration goes here, never into the real home.
@@ -142,6 +156,7 @@ bool tst_crkApp::start(const QStringList &params, bool splash)
     env.params = params;
     env.programFolder = prog();
     env.appDataFolder = appData();
+    env.executableFolder = m_exeFolder;
     env.showSplash = splash;
     m_app = std::make_unique<TfrmApp>(*m_dm, m_fp->bundle, env);
     m_app->execDialogHook = [this](QDialog *d) {
@@ -463,6 +478,7 @@ void tst_crkApp::trayIconAndExit()
 
 void tst_crkApp::helpMissingReportedOnce()
 {
+    withoutBuildCopies();
     writeIni("ShowAtStart=False\r\n");
     QVERIFY(start());
     m_msgs->shown.clear();
@@ -500,6 +516,87 @@ void tst_crkApp::helpOpensPageAtAnchor()
     QVERIFY2(forward.contains(
                  u"http-equiv=\"refresh\" content=\"0; url="_s + QString::fromUtf8(properties.toEncoded()) + u"\""_s),
         qPrintable(forward));
+}
+
+void tst_crkApp::withoutBuildCopies()
+{
+    m_exeFolder = m_dir->filePath(u"exe"_s);
+    QVERIFY(QDir().mkpath(m_exeFolder));
+}
+
+void tst_crkApp::deliver(const QString &where, const QString &name, const QByteArray &bytes)
+{
+    withoutBuildCopies();
+    if (where.isEmpty())
+        return;
+    QVERIFY(QDir(m_dir->path()).mkpath(where));
+    QVERIFY(writeWholeFile(m_dir->filePath(where + name), bytes));
+}
+
+void tst_crkApp::browserDefinitionsLookedUp_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("missing") << QString();
+    QTest::newRow("beside the program") << u"prog/"_s;
+    QTest::newRow("installed data folder") << u"share/zorbith/"_s;
+}
+
+void tst_crkApp::browserDefinitionsLookedUp()
+{
+    QFETCH(QString, where);
+    deliver(where, u"zbtBrowsers.ini"_s, "[Testium]\r\nexeName=testium\r\n");
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    const QStringList keys = m_msgs->keys();
+    if (where.isEmpty()) {
+        QCOMPARE(keys.count(u"msgBrowsersIniNotFound"_s), 1);
+        const qsizetype at = keys.indexOf(u"msgBrowsersIniNotFound"_s);
+        QCOMPARE(m_msgs->shown.at(at).text, u"File \"%1\" not found or unusable"_s.arg(prog(u"zbtBrowsers.ini"_s)));
+        QVERIFY(m_app->brTools()->defs.rows().isEmpty());
+    } else {
+        QVERIFY2(!keys.contains(u"msgBrowsersIniNotFound"_s), qPrintable(keys.join(u' ')));
+        QCOMPARE(m_app->brTools()->defs.indexOf(u"Testium"_s), 0);
+    }
+}
+
+void tst_crkApp::bmletsTemplateLookedUp_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("missing") << QString();
+    QTest::newRow("beside the program") << u"prog/"_s;
+    QTest::newRow("installed data folder") << u"share/zorbith/"_s;
+}
+
+void tst_crkApp::bmletsTemplateLookedUp()
+{
+    QFETCH(QString, where);
+    QFile tmpl(QStringLiteral(ZBT_RESOURCES_DIR "/zbtBMletsTemplate.htm"));
+    QVERIFY(tmpl.open(QIODevice::ReadOnly));
+    deliver(where, u"zbtBMletsTemplate.htm"_s, tmpl.readAll());
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    m_msgs->shown.clear();
+    // "Open in Browser" twice: a missing template is reported at the first only, the missing page each time.
+    QStringList opened;
+    connect(
+        m_app->frmBMlets(), &TfrmBMlets::openPageRequested, this, [&](const QString &page, int) { opened << page; });
+    m_inDialog = [this] {
+        auto *open = m_current->findChild<QPushButton *>(u"Bttn_OpenInBrowser"_s);
+        QVERIFY(open);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTest::mouseClick(open, Qt::LeftButton);
+    };
+    m_app->showBMlets();
+    if (where.isEmpty()) {
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(m_msgs->keys(),
+            (QStringList {u"msgTmpltNotFound"_s, u"msgBMletsDateiNotFound"_s, u"msgBMletsDateiNotFound"_s}));
+        QCOMPARE(m_msgs->shown.at(0).text, u"Could not find template file "_s + prog(u"zbtBMletsTemplate.htm"_s));
+    } else {
+        QVERIFY2(m_msgs->shown.isEmpty(), qPrintable(m_msgs->keys().join(u' ')));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(QFileInfo(opened.at(0)).isFile());
+    }
 }
 
 void tst_crkApp::importDialogOfTheApplication()

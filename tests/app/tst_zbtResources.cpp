@@ -51,6 +51,12 @@ void tst_zbtResources::findResource_data()
     QTest::newRow("missing, installed: names the share folder")
         << QStringList {} << QStringList {u"/p/share/zorbith/"_s} << ini << u"/p/share/zorbith/zbtBrowsers.ini"_s
         << false;
+    QTest::newRow("last folder when the others lack it")
+        << QStringList {u"/build/bin/zbtBrowsers.ini"_s} << QStringList {} << ini << u"/build/bin/zbtBrowsers.ini"_s
+        << true;
+    QTest::newRow("share wins over the last folder")
+        << QStringList {u"/build/bin/zbtBrowsers.ini"_s, u"/p/share/zorbith/zbtBrowsers.ini"_s}
+        << QStringList {u"/p/share/zorbith/"_s} << ini << u"/p/share/zorbith/zbtBrowsers.ini"_s << true;
     QTest::newRow("missing, build tree: names the binary's folder")
         << QStringList {} << QStringList {} << ini << u"/p/bin/zbtBrowsers.ini"_s << false;
 }
@@ -63,7 +69,7 @@ void tst_zbtResources::findResource()
     FakeFileSystem fs;
     fs.files = QSet<QString>(files.cbegin(), files.cend());
     fs.dirs = QSet<QString>(dirs.cbegin(), dirs.cend());
-    const TResource r = ::findResource({u"/p/bin/"_s, u"/p/share/zorbith/"_s}, name, fs);
+    const TResource r = ::findResource({u"/p/bin/"_s, u"/p/share/zorbith/"_s, u"/build/bin/"_s}, name, fs);
     QTEST(r.path, "path");
     QTEST(r.found, "found");
 }
@@ -74,7 +80,7 @@ void tst_zbtResources::missingReportedOncePerName()
     FakeFileSystem fs;
     fs.files.insert(u"/p/bin/zbtLogo50.gif"_s);
     TResources res;
-    res.setPlaces({u"/p/bin/"_s, u"/p/share/zorbith/"_s});
+    res.setPlaces({u"/p/bin/"_s, u"/p/share/zorbith/"_s, {}});
     QCOMPARE(res.findOrReport(u"zbtLogo50.gif"_s, u"MsgDateiNotFound"_s, fs), u"/p/bin/zbtLogo50.gif"_s);
     QVERIFY(msgs.shown.isEmpty());
     for (int i = 0; i < 3; ++i) {
