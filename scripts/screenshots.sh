@@ -50,9 +50,16 @@ unset QT_QPA_PLATFORM
 pids+=($!)
 
 visible_windows() { xdotool search --onlyvisible --name '.' 2>/dev/null | sort; }
+# The main window's title starts with the program name; the AccessTriangle's does too.
+main_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Zorbith' 2>/dev/null); do
+        case "$(xdotool getwindowname "$w")" in *AccessTriangle*) ;; *) echo "$w"; return ;; esac
+    done
+}
 main=
 for _ in $(seq 100); do
-    main=$(xdotool search --onlyvisible --name '^Zorbith' 2>/dev/null | head -1 || true)
+    main=$(main_window || true)
     [ -n "$main" ] && break
     sleep 0.1
 done
@@ -75,16 +82,16 @@ shoot() { # $1 window id, $2 file name
     echo "screenshots: $2 ($(du -k "$out/$2" | cut -f1) KB)"
 }
 
-# A window that key presses open, found by its title; a message when this build has none yet. Anything else
-# that opened instead (a message, another dialog) is closed with Escape.
-shoot_new() { # $1 file, $2 what, $3 title pattern, then the xdotool key arguments
+# A window that a command opens (key presses, a second start), found by its title; a message when this build
+# has none yet. Anything else that opened instead (a message, another dialog) is closed with Escape.
+shoot_new() { # $1 file, $2 what, $3 title pattern, then the command
     local file=$1 what=$2 title=$3
     shift 3
     local before win= other
     before=$(visible_windows)
     xdotool windowactivate --sync "$main" 2>/dev/null || true
-    xdotool key --clearmodifiers "$@"
-    for _ in $(seq 30); do
+    "$@"
+    for _ in $(seq 50); do
         win=$(comm -12 <(comm -13 <(echo "$before") <(visible_windows)) \
             <(xdotool search --onlyvisible --name "$title" 2>/dev/null | sort) | head -1)
         [ -n "$win" ] && break
@@ -117,9 +124,13 @@ shoot "$main" extended-filter.png
 xdotool mousemove "$((mx + ${ZBT_SHOT_TAGSTAB_X:-25}))" "$((my + ${ZBT_SHOT_EXTTAB_Y:-52}))" click 1
 sleep 0.5
 
-shoot_new properties.png "bookmark properties" '^Zorbith - .*(://|properties)' alt+Return
-shoot_new preferences.png "preferences" '^Zorbith - Settings' ctrl+o
-shoot_new bookmarklets.png "bookmarklets" '^Bookmarklets for Browsers' alt+t Return
+# The properties dialog as a bookmarklet opens it: a second start hands a take-over command to the first (one
+# parameter, so no -ini; the private folders lead it to the same instance).
+takeover='pzbt:%3Cto%20url=%22https://www.example.org/guides/tagging%22%20title=%22Keeping%20bookmarks%20by%20tags%22'
+takeover+='%20tags=%22design+tutorial%22/%3E'
+shoot_new properties.png "bookmark properties" '^Zorbith - .*(://|properties)' timeout 20 "$build/bin/zorbith" "$takeover"
+shoot_new preferences.png "preferences" '^Zorbith - Settings' xdotool key --clearmodifiers ctrl+o
+shoot_new bookmarklets.png "bookmarklets" '^Bookmarklets for Browsers' xdotool key --clearmodifiers alt+t Return
 browser=$(command -v firefox-esr firefox chromium 2>/dev/null | head -1 || true)
 if [ -z "$browser" ]; then
     echo "screenshots: skipped the bookmarklets page in the browser: no browser installed"
