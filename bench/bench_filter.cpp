@@ -134,13 +134,10 @@ Generated &store(qsizetype n)
     return it->second;
 }
 
-// One update: keyset filter, bookmark filter, keyset visibility (what UpdateAll runs).
+// One update: the store's filter cycle as UpdateAll runs it.
 int runCycle(TDM &dm)
 {
-    dm.filterDBarrayKSsByFilterSet();
-    const int n = dm.filterDBarrayBMs(false);
-    dm.filterKSsAfterBMfilter();
-    return n;
+    return dm.runFilterCycle();
 }
 
 enum TagCase { kAnd = 0, kOrPair = 1, kNot = 2 };

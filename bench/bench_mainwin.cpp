@@ -5,7 +5,7 @@
 // (the offscreen platform is chosen when none is set).
 
 #include "app/crkAppData.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "zbtGenerate.h"
 

@@ -18,12 +18,9 @@ TDM &store(qsizetype n)
     if (!dm) {
         dm = std::make_unique<TDM>();
         generateStore(*dm, {n, 42});
-        dm->filterDBarrayKSsByFilterSet();
-        dm->buildArrayKWsA2Z();
-        dm->filterDBarrayBMs(false);
-        dm->countKWsUsed();
-        dm->filterKSsAfterBMfilter();
-        dm->updateTagsCntrAll();
+        TFilterCycleOptions o;
+        o.recountTotals = true;
+        dm->runFilterCycle(o);
     }
     return *dm;
 }

@@ -29,12 +29,9 @@ TDM &store()
 
 void cycle(TDM &dm)
 {
-    dm.filterDBarrayKSsByFilterSet();
-    dm.buildArrayKWsA2Z();
-    dm.filterDBarrayBMs(false);
-    dm.countKWsUsed();
-    dm.filterKSsAfterBMfilter();
-    dm.updateTagsCntrAll();
+    TFilterCycleOptions o;
+    o.recountTotals = true;
+    dm.runFilterCycle(o);
 }
 
 // The most used tag: the filter of the filtered case.

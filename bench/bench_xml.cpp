@@ -1,7 +1,7 @@
 // Loading and saving the data file, with pugixml's bare parse of the same file as the yardstick.
 #include "zbtGenerate.h"
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 #include "importexport/zbtExport.h"
 
 #include <QCoreApplication>
@@ -93,9 +93,7 @@ void BM_ExportHTML(benchmark::State &state)
 {
     TDM dm;
     generateStore(dm, {state.range(0), 42});
-    dm.filterDBarrayKSsByFilterSet();
-    dm.filterDBarrayBMs(false);
-    dm.countKWsUsed();
+    dm.runFilterCycle();
     const QList<TListRow> rows = defaultListRows(dm, true);
     const QString out = tempDir().filePath(u"export.htm"_s);
     TExportOptions o;

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 pkgs=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache python3 clang-format
     qt6-base-dev qt6-base-dev-tools libqt6svg6
     libpugixml-dev libsqlite3-dev
     libxcb1-dev libxcb-keysyms1-dev libgl-dev

@@ -5,7 +5,7 @@
 
 #include "app/crkAbout.h"
 #include "app/crkAppData.h"
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 #include "mainwin/crkMain.h"
 
 #include <QDialog>

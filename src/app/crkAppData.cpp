@@ -1,8 +1,8 @@
 #include "app/crkAppData.h"
 
-#include "app/crkMessages.h"
-#include "app/zbtOptions.h"
-#include "app/zbtSafeFile.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,7 +154,7 @@ int TAppData::LoadDataPur(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return 0;
-    BeginBusy();
+    const TBusyGuard busy(*this);
     saveEnabled = false;
     const TXmlLoadResult r = m_dm.xmlLoadData(true, path, 0);
     if (r.ok()) {
@@ -169,7 +169,6 @@ int TAppData::LoadDataPur(const QString &path)
             qWarning("Could not load %s: %s", qUtf8Printable(path), qUtf8Printable(r.errorText));
         showText(u"msgPrblOnLoad-SaveDisabled"_s);
     }
-    EndBusy();
     return int(r.status);
 }
 
@@ -208,11 +207,11 @@ bool TAppData::backupDataFile(int reason)
     return true;
 }
 
-bool TAppData::SaveData(int mode)
+bool TAppData::SaveData(TSaveMode mode)
 {
     if (!saveEnabled)
         return false;
-    BeginBusy();
+    const TBusyGuard busy(*this);
     exitSaveDone = false;
     const QString compactTarget = defaultDataFileName();
     // A data file that is a symbolic link: the file it points to is replaced, with the backups beside it.
@@ -221,7 +220,6 @@ bool TAppData::SaveData(int mode)
 
     if (!QFileInfo(s.folder).isDir()) {
         showText1(u"msgCouldNotSaveDirNotFound"_s, QDir::toNativeSeparators(s.folder));
-        EndBusy();
         return false;
     }
 
@@ -241,21 +239,16 @@ bool TAppData::SaveData(int mode)
     const QString tmp = SafeFile::createTempBeside(target);
     bool written = !tmp.isEmpty();
     if (written) {
-        const TXmlSaveResult r = m_dm.xmlSaveData(false, tmp);
-        written = r.ok;
-        if (!r.ok)
-            qWarning("Could not write %s: %s", qUtf8Printable(tmp), qUtf8Printable(r.errorText));
+        const std::string text = m_dm.xmlDataText(false);
         QString why;
-        if (written && !SafeFile::syncFile(tmp, &why)) {
-            qWarning("Could not sync %s: %s", qUtf8Printable(tmp), qUtf8Printable(why));
-            written = false;
-        }
+        written = SafeFile::writeSynced(tmp, QByteArrayView(text.data(), qsizetype(text.size())), &why);
+        if (!written)
+            qWarning("Could not write %s: %s", qUtf8Printable(tmp), qUtf8Printable(why));
     }
     if (!written) {
         if (!tmp.isEmpty())
             QFile::remove(tmp);
         showText(u"msgCouldNotSaveDataToTmp"_s);
-        EndBusy();
         return false;
     }
 
@@ -294,7 +287,6 @@ bool TAppData::SaveData(int mode)
         qWarning("Could not rename the temporary file over %s", qUtf8Printable(finalName));
         showText(u"msgCouldNotCopyFromTmp"_s);
     }
-    EndBusy();
     return copied;
 }
 

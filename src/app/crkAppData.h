@@ -9,7 +9,7 @@
 // temporary file is renamed over the target, an atomic replace. LastLoadedFile reaches the settings file at
 // once when a load or save changes it.
 
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 #include "store/crkDB.h"
 
 #include <functional>
@@ -59,7 +59,7 @@ public:
     // ---- data file -------------------------------------------------------------------------------
     int LoadData(const QString &path);
     int LoadDataPur(const QString &path);
-    bool SaveData(int mode);
+    bool SaveData(TSaveMode mode);
     // Shifts the numbered backups folder+name+suffix+k+ext and (not for ".BackupOnImport") makes the data
     // file backup 1.
     bool rotateBackups(const QString &suffix);
@@ -78,4 +78,21 @@ private:
     TDM &m_dm;
     int m_busy = 0;
     RealFileSystem m_fs;
+};
+
+// The busy cursor for one scope: BeginBusy now, EndBusy on every way out.
+class TBusyGuard
+{
+public:
+    explicit TBusyGuard(TAppData &data)
+        : m_data(data)
+    {
+        m_data.BeginBusy();
+    }
+    ~TBusyGuard() { m_data.EndBusy(); }
+    TBusyGuard(const TBusyGuard &) = delete;
+    TBusyGuard &operator=(const TBusyGuard &) = delete;
+
+private:
+    TAppData &m_data;
 };

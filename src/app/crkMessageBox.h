@@ -1,7 +1,7 @@
 #pragma once
 // Message boxes of the program: caption "Zorbith", plain text only.
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 
 class MessageBoxSink final : public IMessageSink
 {

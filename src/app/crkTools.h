@@ -1,8 +1,4 @@
 #pragma once
-// Text lookup with parameters.
+// Text lookup with parameters; the declarations live with the other GUI-free helpers.
 
-#include <QString>
-
-QString getText(const QString &key);
-QString getText1(const QString &key, const QString &p1);
-QString getText2(const QString &key, const QString &p1, const QString &p2);
+#include "base/zbtText.h"

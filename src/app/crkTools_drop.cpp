@@ -1,7 +1,7 @@
 #include "app/crkTools_drop.h"
 
 #include "app/crkTools_link.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "app/crkTools_link.h"
 
-#include "app/crkTools_url.h"
-#include "app/zbtSafeFile.h"
+#include "base/zbtAddress.h"
+#include "base/zbtSafeFile.h"
 #include "importexport/zbtHtmlParser.h"
 #include "store/crkDB.h"
 

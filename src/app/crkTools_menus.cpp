@@ -1,7 +1,7 @@
 #include "app/crkTools_menus.h"
 
 #include "app/crkTools.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 
 #include <QAction>
 #include <QCollator>

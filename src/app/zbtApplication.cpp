@@ -1,6 +1,6 @@
 #include "app/zbtApplication.h"
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "app/zbtPlacement.h"
 
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,5 +1,5 @@
 #pragma once
-// Saving and restoring a window's placement in its section of the settings file (Parts 2.2, 3.1, 3.4, 7.1).
+// Saving and restoring a window's placement in its section of the settings file (main window, dialogs, AccessTriangle).
 
 class QWidget;
 class QString;

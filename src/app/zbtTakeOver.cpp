@@ -1,7 +1,7 @@
 #include "app/zbtTakeOver.h"
 
 #include "app/crkTools.h"
-#include "app/zbtProtocol.h"
+#include "base/zbtProtocol.h"
 #include "store/crkDB.h"
 
 using namespace Qt::StringLiterals;

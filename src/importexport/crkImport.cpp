@@ -1,11 +1,11 @@
 #include "importexport/crkImport.h"
 
 #include "app/crkApp.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
 #include "app/zbtFileDialogs.h"
-#include "app/zbtOptions.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

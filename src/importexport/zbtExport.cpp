@@ -1,6 +1,6 @@
 #include "importexport/zbtExport.h"
 
-#include "app/crkTools.h"
+#include "base/zbtText.h"
 #include "importexport/zbtHtmlParser.h"
 #include "importexport/zbtImport.h"
 

@@ -2,7 +2,7 @@
 // and the reader of own data files (type 5).
 #include "importexport/zbtImport.h"
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QByteArrayMatcher>

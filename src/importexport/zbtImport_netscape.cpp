@@ -1,7 +1,7 @@
 // The Netscape/Mozilla bookmarks reader, source type 2 of the import.
 #include "importexport/zbtImport.h"
 
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
 #include "app/zbtPlacement.h"
+#include "base/zbtOptions.h"
 #include "mainwin/zbtListIcons.h"
 
 #include <QAction>

@@ -3,12 +3,12 @@
 // text, date and quick filters, the status bar, the action table and the settings kept in "frmMain".
 
 #include "app/crkTools_drop.h"
+#include "base/zbtListDates.h"
 #include "importexport/zbtExport.h"
 #include "importexport/zbtImport.h"
 #include "mainwin/crkMainIntf.h"
 #include "mainwin/crkProps.h"
 #include "mainwin/frameBMliste.h"
-#include "mainwin/zbtListDates.h"
 #include "mainwin/zbtTagsFrameIntf.h"
 #include "tagsui/frmeTags.h"
 
@@ -256,7 +256,7 @@ public:
     bool recBinView() const override;
 
     // ---- ITagsFrameHost -----------------------------------------------------------------------------
-    void updateAll(TagsFrameScroll scroll) override;
+    void updateAll(TScrollMode scroll) override;
     void assignedKWsDirectChange(TId addTag, TId removeTag, bool replace, const TtagZset &set) override;
     bool a2zBarsVisible() const override;
     bool directButtonsVisible() const override;

@@ -1,21 +1,11 @@
 #pragma once
-// What the bookmark list frame needs of the window that holds it, and how an update positions the list.
+// What the bookmark list frame needs of the window that holds it.
 
 #include "store/crkDefs.h"
 
 #include <QList>
 #include <QString>
 #include <QUrl>
-
-enum TScrollMode : int {
-    smTop = 0, // first row at the top
-    smKeep = 1, // the offset before the update
-    smFilterChanged = 2, // with a selection as smCenterSelection, else as smTop
-    smKeepOrCenter = 3, // with a selection as smCenterSelection, else as smKeep
-    smCenterSelection = 4, // first selected row centred
-    smRestoreOffset = 5, // the offset given with the call
-    smTabOffset = 6, // the offset remembered for the filter tab now shown
-};
 
 // A link dragged in from another program.
 struct TDroppedLink

@@ -2,9 +2,9 @@
 #include "mainwin/crkMain.h"
 
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/zbtFileDialogs.h"
+#include "base/crkMessages.h"
 #include "importexport/crkImport.h"
 
 #include <QCoreApplication>
@@ -50,22 +50,24 @@ void TfrmMain::MnIt_ExportHTMLClick(bool utf8)
         qtFileFilter(getText(u"txtHTMLdateien"_s) + u" (*.htm, *.html)|*.htm;*.html"_s));
     if (path.isEmpty())
         return;
-    m_data.BeginBusy();
-    TExportOptions o;
-    o.utf8 = utf8;
-    o.dateText = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    o.progress = [this](int count) {
-        if (count % 1000 != 0)
-            return;
-        HTMLlbl_Tags->setText(QString::number(count) + u" Bookmarks exported"_s);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    const QList<TListRow> rows = listRowsAsShown();
     QString why;
-    const bool ok = writeNetscapeExport(m_dm, rows, o, path, &why);
-    const qsizetype count = std::count_if(rows.begin(), rows.end(), [](const TListRow &r) { return !r.section; });
-    HTMLlbl_Tags->setText(QString::number(count) + u" Bookmarks exported"_s);
-    m_data.EndBusy();
+    bool ok = false;
+    {
+        const TBusyGuard busy(m_data);
+        TExportOptions o;
+        o.utf8 = utf8;
+        o.dateText = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        o.progress = [this](int count) {
+            if (count % 1000 != 0)
+                return;
+            HTMLlbl_Tags->setText(QString::number(count) + u" Bookmarks exported"_s);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        const QList<TListRow> rows = listRowsAsShown();
+        ok = writeNetscapeExport(m_dm, rows, o, path, &why);
+        const qsizetype count = std::count_if(rows.begin(), rows.end(), [](const TListRow &r) { return !r.section; });
+        HTMLlbl_Tags->setText(QString::number(count) + u" Bookmarks exported"_s);
+    }
     if (!ok)
         showText2(u"msgExportNotWritten"_s, QDir::toNativeSeparators(path), why);
 }
@@ -76,9 +78,10 @@ void TfrmMain::MnIt_ExportTagsAsTextClick()
         u"zbtExportTagsAsText.xml"_s, qtFileFilter(getText(u"txtXMLdateien"_s) + u" (*.xml)|*.xml"_s));
     if (path.isEmpty())
         return;
-    m_data.BeginBusy();
-    const TXmlSaveResult r = m_dm.xmlSaveData(true, path);
-    m_data.EndBusy();
+    const TXmlSaveResult r = [this, &path] {
+        const TBusyGuard busy(m_data);
+        return m_dm.xmlSaveData(true, path);
+    }();
     if (!r.ok)
         showText2(u"msgExportNotWritten"_s, QDir::toNativeSeparators(path), r.errorText);
 }

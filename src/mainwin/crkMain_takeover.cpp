@@ -4,11 +4,11 @@
 
 #include "app/crkApp.h"
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
 #include "app/zbtTakeOver.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 #include "mainwin/zbtListIcons.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 #include "mainwin/crkMain.h"
 
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
-#include "app/zbtOptions.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 #include "platform/zbtDesktop.h"
 #include "tagsui/zbtDirectTags.h"
 
@@ -36,15 +36,8 @@ void TfrmMain::UpdateAll(TScrollMode mode, int offset, bool keepSelection, TId f
         setStatusBarText(-1, false);
         TframeTags::endTagClickUpdate();
     });
-    if (getInTabProps())
-        m_dm.setKSassocToFilterKWsForDTF();
-    else
-        m_dm.filterDBarrayKSsByFilterSet();
-    m_dm.buildArrayKWsA2Z();
     resetGlobalNodes();
     UpdateVTBMs(mode, offset, keepSelection, focusBM);
-    if (m_dm.tagCountsDirty)
-        m_dm.updateTagsCntrAll();
     if (getInTagsMain()) {
         frameFilterTagsMain->UpdateAll();
         if (frameFilterTagsMain->widget()->isVisible())
@@ -85,9 +78,10 @@ void TfrmMain::UpdateVTBMs(TScrollMode mode, int offset, bool keepSelection, TId
     if (focusBM == kNoId)
         focusBM = f->getToFocusBMafterUpdate(previousFocus);
 
-    filteredBMcount = m_dm.filterDBarrayBMs(getInTabProps());
-    m_dm.countKWsUsed();
-    m_dm.filterKSsAfterBMfilter();
+    // The store's filter steps read only the filter, never the list, so they run once the list state is noted.
+    TFilterCycleOptions cycle;
+    cycle.propertiesTab = getInTabProps();
+    filteredBMcount = m_dm.runFilterCycle(cycle);
 
     f->clearList();
     f->setSectionsShown(Actn_ToggleSectionTitles->isChecked());
@@ -397,9 +391,9 @@ bool TfrmMain::recBinView() const
 
 // ---- the tags frames' host ----------------------------------------------------------------------------
 
-void TfrmMain::updateAll(TagsFrameScroll scroll)
+void TfrmMain::updateAll(TScrollMode scroll)
 {
-    UpdateAll(TScrollMode(int(scroll)), 0, false, kNoId);
+    UpdateAll(scroll, 0, false, kNoId);
 }
 
 void TfrmMain::assignedKWsDirectChange(TId addTag, TId removeTag, bool replace, const TtagZset &set)

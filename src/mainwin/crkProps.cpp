@@ -2,14 +2,14 @@
 // key preview and the hidden additional-data panel.
 #include "mainwin/crkProps.h"
 
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_drop.h"
 #include "app/crkTools_link.h"
 #include "app/crkTools_localize.h"
-#include "app/zbtOptions.h"
 #include "app/zbtPlacement.h"
 #include "app/zbtTakeOver.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 #include "mainwin/frameBMliste.h"
 #include "mainwin/zbtListIcons.h"
 #include "ui_crkProps.h"

@@ -1,10 +1,10 @@
 // TfrmeBMliste: frame operations, texts, focus and selection rules, actions.
 #include "mainwin/frameBMliste.h"
 
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
-#include "app/zbtOptions.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -545,19 +545,19 @@ QString TfrmeBMliste::cellText(const TBMnodeData &n, int column) const
         return {};
     const TBMarrayData &r = m_dm.BM(n.BMid);
     switch (column) {
-    case 0:
+    case colTitle:
         return r.title;
-    case 1:
+    case colURL:
         return r.url;
-    case 2:
+    case colComment:
         return r.comment.isEmpty() ? u" "_s : r.comment;
-    case 3:
+    case colVisited:
         return formatListDate(r.visited, nowDate(), m_dateOptions, m_dateFormats);
-    case 4:
+    case colVisits:
         return QString::number(r.visits) + u' ';
-    case 5:
+    case colImported:
         return formatListDate(r.imported, nowDate(), m_dateOptions, m_dateFormats);
-    case 6:
+    case colCreated:
         return formatListDate(r.created, nowDate(), m_dateOptions, m_dateFormats);
     default:
         return {};
@@ -570,19 +570,19 @@ QString TfrmeBMliste::hintText(const TBMnodeData &n, int column) const
         return {};
     const TBMarrayData &r = m_dm.BM(n.BMid);
     switch (column) {
-    case 0:
+    case colTitle:
         return r.title;
-    case 1:
+    case colURL:
         return r.url;
-    case 2:
+    case colComment:
         return r.comment;
-    case 3:
+    case colVisited:
         return formatDefaultDateTime(r.visited, m_dateFormats);
-    case 4:
+    case colVisits:
         return QString::number(r.visits) + u" visits"_s;
-    case 5:
+    case colImported:
         return formatDefaultDateTime(r.imported, m_dateFormats);
-    case 6:
+    case colCreated:
         return formatDefaultDateTime(r.created, m_dateFormats);
     default:
         return {};
@@ -725,19 +725,19 @@ void TfrmeBMliste::dropTagOnto(int row, TId tag)
 
 bool TfrmeBMliste::writeCell(int row, int column, const QString &text)
 {
-    if (!inMainForm() || row < 0 || row >= m_model->rowCount() || column < 0 || column > 2)
+    if (!inMainForm() || row < 0 || row >= m_model->rowCount() || column < colTitle || column > colComment)
         return false;
     const TBMnodeData &n = m_model->node(row);
     if (n.isKeyset || !m_dm.checkBMinBMs(n.BMid))
         return false;
     const TId bm = n.BMid;
     switch (column) {
-    case 0:
+    case colTitle:
         if (m_dm.BM(bm).title == text)
             return false;
         m_dm.setBMtitle(bm, text);
         break;
-    case 1: {
+    case colURL: {
         const QString url = text.trimmed();
         if (m_dm.BM(bm).url == url)
             return false;
@@ -750,7 +750,7 @@ bool TfrmeBMliste::writeCell(int row, int column, const QString &text)
         m_dm.setBMurl(bm, url);
         break;
     }
-    case 2:
+    case colComment:
         if (m_dm.BM(bm).comment == text)
             return false;
         m_dm.setBMcomment(bm, text);

@@ -2,8 +2,8 @@
 // TfrmeBMliste: the bookmark list frame. A tree view (VTBMs) over TBMlistModel, which holds only the row
 // mapping: section rows and bookmark rows. Texts are fetched from the store by id when painted.
 
+#include "base/zbtListDates.h"
 #include "mainwin/crkMainIntf.h"
-#include "mainwin/zbtListDates.h"
 #include "store/crkDB.h"
 
 #include <QAbstractTableModel>
@@ -29,11 +29,22 @@ struct TBMnodeData
 
 enum TListKind : int { lkMain = 0, lkSameDomain = 1, lkSearchInAll = 2 };
 
+// The list's columns in their fixed order (the model's column numbers).
+enum TBMcolumn : int {
+    colTitle = 0,
+    colURL = 1,
+    colComment = 2,
+    colVisited = 3,
+    colVisits = 4,
+    colImported = 5,
+    colCreated = 6,
+};
+
 class TBMlistModel final : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 7;
+    static constexpr int kColumns = colCreated + 1;
     TBMlistModel(TDM &dm, TfrmeBMliste &frame);
 
     int rowCount(const QModelIndex &parent = {}) const override;

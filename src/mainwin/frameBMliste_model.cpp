@@ -41,7 +41,7 @@ QVariant TBMlistModel::data(const QModelIndex &index, int role) const
         }
         return m_frame.cellText(n, col);
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter | (col == 4 ? Qt::AlignRight : Qt::AlignLeft));
+        return QVariant::fromValue(Qt::AlignVCenter | (col == colVisits ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::UserRole:
         return n.isKeyset ? n.KSid : n.BMid;
     default:
@@ -69,7 +69,7 @@ QVariant TBMlistModel::headerData(int section, Qt::Orientation orientation, int 
     case Qt::ToolTipRole:
         return m_headerHints[size_t(section)].isEmpty() ? QVariant() : m_headerHints[size_t(section)];
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter | (section == 4 ? Qt::AlignRight : Qt::AlignLeft));
+        return QVariant::fromValue(Qt::AlignVCenter | (section == colVisits ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::DecorationRole:
         return m_marker[size_t(section)] ? QVariant(m_frame.filterMarkerIcon()) : QVariant();
     default:
@@ -227,7 +227,7 @@ void TBMlistModel::sort(int column, Qt::SortOrder order)
 
 const QString &TBMlistModel::columnText(const TBMarrayData &r, int column)
 {
-    return column == 0 ? r.title : column == 1 ? r.url : r.comment;
+    return column == colTitle ? r.title : column == colURL ? r.url : r.comment;
 }
 
 const std::vector<qint32> &TBMlistModel::textRanks(int column)
@@ -341,21 +341,21 @@ void TBMlistModel::sortRows()
         if (!r.isKeyset && m_dm.checkBMinBMs(r.BMid)) {
             const TBMarrayData &b = m_dm.BM(r.BMid);
             switch (m_sortColumn) {
-            case 0:
-            case 1:
-            case 2:
+            case colTitle:
+            case colURL:
+            case colComment:
                 v = (*ranks)[size_t(r.BMid)];
                 break;
-            case 3:
+            case colVisited:
                 v = b.visited;
                 break;
-            case 4:
+            case colVisits:
                 v = b.visits;
                 break;
-            case 5:
+            case colImported:
                 v = b.imported;
                 break;
-            case 6:
+            case colCreated:
                 v = b.created;
                 break;
             default:

@@ -26,7 +26,7 @@ const QString kRowsMimeType = u"application/x-zorbith-bookmark-rows"_s;
 
 bool isDateColumn(int c)
 {
-    return c == 3 || c == 5 || c == 6;
+    return c == colVisited || c == colImported || c == colCreated;
 }
 
 // Links in a drop: addresses with the titles a browser gives (text/x-moz-url: address, line break, title).

@@ -1,6 +1,6 @@
 #include "platform/zbtSingleInstance.h"
 
-#include "app/zbtSafeFile.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "store/crkDB.h"
 
-#include "app/crkTools.h"
+#include "base/zbtText.h"
 
 #include <algorithm>
 
@@ -39,6 +39,36 @@ quint64 listHash(const TIdList &list)
 }
 
 const TIdList kEmptyIdList;
+
+// Slot bookkeeping shared by the bookmark, tag and keyset arrays: the active flag with the count of active
+// records and the highest active id, the length cut back to that id, and room reserved in parallel arrays.
+template <class Record>
+bool setSlotActive(std::vector<Record> &rows, TId id, bool active, qint32 &activeCount, TId &highest)
+{
+    Record &r = rows[size_t(id)];
+    if (r.active == active)
+        return false;
+    r.active = active;
+    if (active) {
+        ++activeCount;
+        highest = std::max(highest, id);
+    } else {
+        --activeCount;
+        while (highest > 0 && !rows[size_t(highest)].active)
+            --highest;
+    }
+    return true;
+}
+
+size_t slotLength(TId highest)
+{
+    return highest > 0 ? size_t(highest) + 1 : 0;
+}
+
+template <class... Arrays> void reserveSlots(qsizetype n, Arrays &...arrays)
+{
+    (arrays.reserve(size_t(n)), ...);
+}
 } // namespace
 
 TDM::TDM()
@@ -47,6 +77,34 @@ TDM::TDM()
 }
 
 // ---- setters that keep the indexes ----------------------------------------------------------
+
+namespace {
+template <class Record> bool slotsAgree(const std::vector<Record> &rows, qint32 activeCount, TId highest)
+{
+    qint32 active = 0;
+    TId high = 0;
+    for (size_t id = 1; id < rows.size(); ++id) {
+        if (rows[id].active) {
+            ++active;
+            high = TId(id);
+        }
+    }
+    return active == activeCount && high == highest;
+}
+} // namespace
+
+bool TDM::invariantsHold() const
+{
+    if (!slotsAgree(m_bms, m_activeBMs, m_highBM) || !slotsAgree(m_kws, m_activeKWs, m_highKW)
+        || !slotsAgree(m_kss, m_activeKSs, m_highKS))
+        return false;
+    for (TId bm = 1; bm <= m_highBM; ++bm) {
+        const TBMarrayData &r = m_bms[size_t(bm)];
+        if (r.active && r.keysetID < 1)
+            return false;
+    }
+    return true;
+}
 
 void TDM::setBMurl(TId bm, const QString &url)
 {
@@ -61,20 +119,13 @@ void TDM::setBMurl(TId bm, const QString &url)
 
 void TDM::setBMactive(TId bm, bool active)
 {
-    TBMarrayData &r = m_bms[size_t(bm)];
-    if (r.active == active)
+    Q_ASSERT(bm >= 1 && bm < countBMslots());
+    if (!setSlotActive(m_bms, bm, active, m_activeBMs, m_highBM))
         return;
-    r.active = active;
-    if (active) {
+    if (active)
         indexAddURL(bm);
-        ++m_activeBMs;
-        m_highBM = std::max(m_highBM, bm);
-    } else {
+    else
         indexRemoveURL(bm);
-        --m_activeBMs;
-        if (bm == m_highBM)
-            recomputeHighBM();
-    }
 }
 
 void TDM::setKWtitle(TId kw, const QString &title)
@@ -91,55 +142,20 @@ void TDM::setKWtitle(TId kw, const QString &title)
 
 void TDM::setKWactive(TId kw, bool active)
 {
-    TKWarrayData &r = m_kws[size_t(kw)];
-    if (r.active == active)
+    Q_ASSERT(kw >= 1 && kw < countKWslots());
+    if (!setSlotActive(m_kws, kw, active, m_activeKWs, m_highKW))
         return;
-    r.active = active;
     ++m_kwGen;
-    if (active) {
+    if (active)
         indexAddTitle(kw);
-        ++m_activeKWs;
-        m_highKW = std::max(m_highKW, kw);
-    } else {
+    else
         indexRemoveTitle(kw);
-        --m_activeKWs;
-        if (kw == m_highKW)
-            recomputeHighKW();
-    }
 }
 
 void TDM::setKSactive(TId ks, bool active)
 {
-    TKSarrayData &r = m_kss[size_t(ks)];
-    if (r.active == active)
-        return;
-    r.active = active;
-    if (active) {
-        ++m_activeKSs;
-        m_highKS = std::max(m_highKS, ks);
-    } else {
-        --m_activeKSs;
-        if (ks == m_highKS)
-            recomputeHighKS();
-    }
-}
-
-void TDM::recomputeHighBM()
-{
-    while (m_highBM > 0 && !m_bms[size_t(m_highBM)].active)
-        --m_highBM;
-}
-
-void TDM::recomputeHighKW()
-{
-    while (m_highKW > 0 && !m_kws[size_t(m_highKW)].active)
-        --m_highKW;
-}
-
-void TDM::recomputeHighKS()
-{
-    while (m_highKS > 0 && !m_kss[size_t(m_highKS)].active)
-        --m_highKS;
+    Q_ASSERT(ks >= 1 && ks < countKSslots());
+    setSlotActive(m_kss, ks, active, m_activeKSs, m_highKS);
 }
 
 void TDM::indexAddURL(TId bm)
@@ -597,33 +613,27 @@ void TDM::checkSetLengthTagsTagsets(TId id)
 
 void TDM::reserveBMs(qsizetype n)
 {
-    m_bms.reserve(size_t(n));
-    m_urlIndex.reserve(size_t(n));
+    reserveSlots(n, m_bms, m_urlIndex);
 }
 
 void TDM::reserveKWs(qsizetype n)
 {
-    m_kws.reserve(size_t(n));
-    m_tagKSs.reserve(size_t(n));
-    m_tagKSfree.reserve(size_t(n));
-    m_titleIndex.reserve(size_t(n));
+    reserveSlots(n, m_kws, m_tagKSs, m_tagKSfree, m_titleIndex);
 }
 
 void TDM::reserveKSs(qsizetype n)
 {
-    m_kss.reserve(size_t(n));
-    m_ksTags.reserve(size_t(n));
-    m_ksIndex.reserve(size_t(n));
+    reserveSlots(n, m_kss, m_ksTags, m_ksIndex);
 }
 
 void TDM::resetLengthDBarrayBMs()
 {
-    m_bms.resize(m_highBM > 0 ? size_t(m_highBM) + 1 : 0);
+    m_bms.resize(slotLength(m_highBM));
 }
 
 void TDM::resetLengthDBarrayKWs()
 {
-    m_kws.resize(m_highKW > 0 ? size_t(m_highKW) + 1 : 0);
+    m_kws.resize(slotLength(m_highKW));
     if (m_tagKSs.size() > m_kws.size()) {
         m_tagKSs.resize(m_kws.size());
         m_tagKSfree.resize(m_kws.size());
@@ -632,7 +642,7 @@ void TDM::resetLengthDBarrayKWs()
 
 void TDM::resetLengthDBarrayKSs()
 {
-    const size_t n = m_highKS > 0 ? size_t(m_highKS) + 1 : 0;
+    const size_t n = slotLength(m_highKS);
     for (size_t ks = n; ks < m_kss.size(); ++ks)
         ksIndexRemove(TId(ks));
     m_kss.resize(n);

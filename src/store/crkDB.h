@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 enum class TXmlLoadStatus {
@@ -50,8 +51,22 @@ public:
     virtual void restoreListPosition(TId focusBMid, qint32 scrollOffset) = 0;
 };
 
+// How the callers of the filter cycle differ.
+struct TFilterCycleOptions
+{
+    // The main window's Properties tab: every keyset outside the recycle bin passes the tag step, and the date
+    // filter applies to the bookmarks.
+    bool propertiesTab = false;
+    // Recount the tag totals even when no edit marked them stale (a freshly loaded store).
+    bool recountTotals = false;
+};
+
 class TDM
 {
+    // The data file's reader and writer work on the arrays directly (crkDB_xmlRead.cpp, crkDB_xmlWrite.cpp).
+    friend class TXmlReader;
+    friend class TXmlWriter;
+
 public:
     TDM();
     TDM(const TDM &) = delete;
@@ -61,12 +76,36 @@ public:
     // Read access by id; the id must be a valid slot (0 < id < count). Work fields may be written
     // through the W variants; url, title of tags and active flags change only through the setters
     // below, which keep the lookup indexes right.
-    const TBMarrayData &BM(TId id) const { return m_bms[size_t(id)]; }
-    const TKWarrayData &KW(TId id) const { return m_kws[size_t(id)]; }
-    const TKSarrayData &KS(TId id) const { return m_kss[size_t(id)]; }
-    TBMarrayData &BMw(TId id) { return m_bms[size_t(id)]; }
-    TKWarrayData &KWw(TId id) { return m_kws[size_t(id)]; }
-    TKSarrayData &KSw(TId id) { return m_kss[size_t(id)]; }
+    const TBMarrayData &BM(TId id) const
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_bms.size());
+        return m_bms[size_t(id)];
+    }
+    const TKWarrayData &KW(TId id) const
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_kws.size());
+        return m_kws[size_t(id)];
+    }
+    const TKSarrayData &KS(TId id) const
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_kss.size());
+        return m_kss[size_t(id)];
+    }
+    TBMarrayData &BMw(TId id)
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_bms.size());
+        return m_bms[size_t(id)];
+    }
+    TKWarrayData &KWw(TId id)
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_kws.size());
+        return m_kws[size_t(id)];
+    }
+    TKSarrayData &KSw(TId id)
+    {
+        Q_ASSERT(id >= 1 && size_t(id) < m_kss.size());
+        return m_kss[size_t(id)];
+    }
     // Number of slots including the unused slot 0 (0 when the array is empty).
     TId countBMslots() const { return TId(m_bms.size()); }
     TId countKWslots() const { return TId(m_kws.size()); }
@@ -74,6 +113,10 @@ public:
     qint32 countActiveBMs() const { return m_activeBMs; }
     qint32 countActiveKWs() const { return m_activeKWs; }
     qint32 countActiveKSs() const { return m_activeKSs; }
+
+    // The bookmark, tag and keyset counts and highest ids agree with the active flags, and every active
+    // bookmark names a keyset slot. Asserted at the end of each editing operation.
+    bool invariantsHold() const;
 
     void setBMurl(TId bm, const QString &url);
     void setBMactive(TId bm, bool active);
@@ -172,6 +215,8 @@ public:
     std::function<bool()> importAbortRequested;
 
     // ---- data file ------------------------------------------------------------------------
+    // The whole data file (or, tags as text, the passing bookmarks with tag titles) as UTF-8.
+    std::string xmlDataText(bool tagsAsText);
     TXmlSaveResult xmlSaveData(bool tagsAsText, const QString &fileName);
     TXmlLoadResult xmlLoadData(bool replace, const QString &fileName, TId extraTag);
     // The stylesheet template; empty means none. Set by the application to "<program folder>/zbtTemplate".
@@ -245,9 +290,8 @@ private:
     quint64 m_a2zRankGen = 0;
     quint64 m_kwGen = 1;
 
-    void recomputeHighBM();
-    void recomputeHighKW();
-    void recomputeHighKS();
+    // Calls visit(keyset, tags) for each active keyset that holds bookmarks; empty keysets are deleted on the way.
+    template <class Visit> void forEachUsedKeyset(Visit &&visit);
     void indexAddURL(TId bm);
     void indexRemoveURL(TId bm);
     void indexAddTitle(TId kw);
@@ -333,7 +377,11 @@ public:
     void setAktFilterTZSkomplex();
     bool checkAtHome() const;
 
-    // Filter runs (update cycle order: keysets, bookmarks, filterKSsAfterBMfilter).
+    // The store's part of the update cycle, in its order: keyset filter, A-to-Z array, bookmark filter, tag
+    // counters, keyset visibility, then the tag totals when an edit left them stale. Returns the number of
+    // bookmarks that pass. Callers run this, never the single steps below.
+    int runFilterCycle(const TFilterCycleOptions &options = {});
+    // The single steps (update cycle order: keysets, bookmarks, filterKSsAfterBMfilter).
     int filterDBarrayKSsByFilterSet();
     void setKSassocToFilterKWsForDTF();
     int filterDBarrayBMs(bool withDates);

@@ -1,7 +1,7 @@
 // Changing tags of bookmarks, deleting, applying an edited bookmark, and the one level of undo.
 #include "store/crkDB.h"
 
-#include "app/crkTools.h"
+#include "base/zbtText.h"
 
 #include <algorithm>
 
@@ -64,6 +64,7 @@ void TDM::tauscheBMsKeysetIDs4undo()
     dataModified = true;
     tagCountsDirty = true;
     followDone = false;
+    Q_ASSERT(invariantsHold());
 }
 
 bool TDM::undoRedoBMsKSs()
@@ -135,6 +136,7 @@ void TDM::addRemoveKWfromBMs(TId addTag, TId removeTag, const TIdList &ids)
     if (removeTag > 0 && checkKWinKWs(removeTag))
         d = getText1(u"mnUndoDeAssign"_s, m_kws[size_t(removeTag)].title);
     transaction.description = d + getText1(u"mnUndoBMcount"_s, QString::number(ids.size()));
+    Q_ASSERT(invariantsHold());
 }
 
 void TDM::setKSforBMs(TId keyset, const TIdList &ids)
@@ -147,6 +149,7 @@ void TDM::setKSforBMs(TId keyset, const TIdList &ids)
     tagCountsDirty = true;
     followDone = false;
     transaction.description = getText(u"mnUndoKWchanges"_s) + getText1(u"mnUndoBMcount"_s, QString::number(ids.size()));
+    Q_ASSERT(invariantsHold());
 }
 
 void TDM::removeTagFromAllBMs(TId tag)
@@ -175,6 +178,7 @@ void TDM::removeTagFromAllBMs(TId tag)
         directAssignDone = false;
     }
     endTransaktion();
+    Q_ASSERT(invariantsHold());
 }
 
 // ---- deleting -------------------------------------------------------------------------------
@@ -190,6 +194,7 @@ void TDM::deleteBMs(const TIdList &ids)
     endTransaktion();
     dataModified = true;
     tagCountsDirty = true;
+    Q_ASSERT(invariantsHold());
 }
 
 void TDM::silentDeleteBM(TId id)
@@ -242,6 +247,7 @@ void TDM::deleteKW(TId tag)
         dropTagFromSet(e.filterSet, tag, bin);
     dropTagFromSet(returnPunkt.filterSet, tag, bin);
     endTransaktion();
+    Q_ASSERT(invariantsHold());
 }
 
 void TDM::deleteTagset(TId ks)
@@ -298,4 +304,5 @@ void TDM::applyChangesBM(TBMpropsData &props)
     }
     dataModified = true;
     tagCountsDirty = true;
+    Q_ASSERT(invariantsHold());
 }

@@ -365,6 +365,21 @@ bool TDM::checkAtHome() const
 
 // ---- tag filter per keyset ------------------------------------------------------------------
 
+int TDM::runFilterCycle(const TFilterCycleOptions &options)
+{
+    if (options.propertiesTab)
+        setKSassocToFilterKWsForDTF();
+    else
+        filterDBarrayKSsByFilterSet();
+    buildArrayKWsA2Z();
+    const int passing = filterDBarrayBMs(options.propertiesTab);
+    countKWsUsed();
+    filterKSsAfterBMfilter();
+    if (options.recountTotals || tagCountsDirty)
+        updateTagsCntrAll();
+    return passing;
+}
+
 int TDM::filterDBarrayKSsByFilterSet()
 {
     const TtagZset &f = currentFilterSet;

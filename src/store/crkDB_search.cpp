@@ -8,7 +8,7 @@
 
 #include "store/crkDB.h"
 
-#include "app/crkTools_url.h"
+#include "base/zbtAddress.h"
 
 #include <algorithm>
 #include <bit>

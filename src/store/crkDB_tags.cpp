@@ -53,20 +53,26 @@ bool a2zLess(const TitleKey &a, const TitleKey &b)
 
 // ---- counters -------------------------------------------------------------------------------
 
+template <class Visit> void TDM::forEachUsedKeyset(Visit &&visit)
+{
+    for (TId ks = 1; ks <= m_highKS; ++ks) {
+        if (!m_kss[size_t(ks)].active)
+            continue;
+        if (m_kss[size_t(ks)].bmCount == 0) {
+            deleteTagset(ks);
+            continue;
+        }
+        visit(std::as_const(m_kss[size_t(ks)]), std::as_const(m_ksTags[size_t(ks)]));
+    }
+}
+
 void TDM::countKWsUsed()
 {
     const bool home = checkAtHome();
     for (TKWarrayData &t : m_kws)
         t.usedCount = t.filteredCount = t.assocCount = t.recBinCount = 0;
-    for (TId ks = 1; ks <= m_highKS; ++ks) {
-        if (!m_kss[size_t(ks)].active)
-            continue;
-        const TKSarrayData &k = m_kss[size_t(ks)];
-        if (k.bmCount == 0) {
-            deleteTagset(ks);
-            continue;
-        }
-        for (TId t : std::as_const(m_ksTags[size_t(ks)])) {
+    forEachUsedKeyset([this, home](const TKSarrayData &k, const TIdList &tags) {
+        for (TId t : tags) {
             if (!checkKWinKWs(t))
                 continue;
             TKWarrayData &tag = m_kws[size_t(t)];
@@ -79,27 +85,20 @@ void TDM::countKWsUsed()
             if (home && k.inRecBin)
                 tag.recBinCount += k.bmCount;
         }
-    }
+    });
 }
 
 void TDM::updateTagsCntrAll()
 {
     for (TKWarrayData &t : m_kws)
         t.totalCount = 0;
-    for (TId ks = 1; ks <= m_highKS; ++ks) {
-        if (!m_kss[size_t(ks)].active)
-            continue;
-        const TKSarrayData &k = m_kss[size_t(ks)];
-        if (k.bmCount == 0) {
-            deleteTagset(ks);
-            continue;
-        }
+    forEachUsedKeyset([this](const TKSarrayData &k, const TIdList &tags) {
         if (k.inRecBin)
-            continue;
-        for (TId t : std::as_const(m_ksTags[size_t(ks)]))
+            return;
+        for (TId t : tags)
             if (t >= 1 && size_t(t) < m_kws.size())
                 m_kws[size_t(t)].totalCount += k.bmCount;
-    }
+    });
     tagCountsDirty = false;
 }
 

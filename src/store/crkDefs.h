@@ -1,14 +1,12 @@
 #pragma once
 // Record types shared by the store and everything that reads it.
 
-#include <QDateTime>
+#include "base/zbtClock.h"
+
 #include <QList>
 #include <QString>
 
 #include <cstdint>
-
-// Days since 1899-12-30 00:00 local time; the fraction is the time of day; 0 means no date.
-using TDateTime = double;
 
 // Ids are 32-bit: 1-based slot indexes, -1 for none.
 using TId = qint32;
@@ -17,41 +15,16 @@ using TIdList = QList<qint32>;
 constexpr TId kNoId = -1;
 constexpr TId kRootKS = 1;
 
-struct TDateParts
-{
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int msec = 0;
+// How an update cycle positions the bookmark list; the list and the tags frames ask for it.
+enum TScrollMode : int {
+    smTop = 0, // first row at the top
+    smKeep = 1, // the offset before the update
+    smFilterChanged = 2, // with a selection as smCenterSelection, else as smTop
+    smKeepOrCenter = 3, // with a selection as smCenterSelection, else as smKeep
+    smCenterSelection = 4, // first selected row centred
+    smRestoreOffset = 5, // the offset given with the call
+    smTabOffset = 6, // the offset remembered for the filter tab now shown
 };
-
-// Pure calendar arithmetic, no time-zone conversion: the values are local wall-clock times.
-bool encodeDateTime(const TDateParts &p, TDateTime &out);
-TDateParts decodeDateTime(TDateTime v);
-TDateTime dateTimeFromQt(const QDateTime &dt);
-QDateTime dateTimeToQt(TDateTime v);
-
-// The clock every date decision reads, so tests can set the time.
-class IClock
-{
-public:
-    virtual ~IClock() = default;
-    virtual QDateTime now() const = 0;
-};
-
-class SystemClock final : public IClock
-{
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
-
-// The process-wide clock; tests replace it with a fake.
-IClock &appClock();
-void setAppClock(IClock *c); // nullptr restores the system clock
-TDateTime nowDate();
 
 struct TBMarrayData
 {

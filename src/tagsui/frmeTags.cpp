@@ -4,7 +4,7 @@
 #include "app/crkTools.h"
 #include "app/crkTools_localize.h"
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "tagsui/zbtA2ZButton.h"
 #include "tagsui/zbtTagList.h"
 #include "tagsui/zbtVclColor.h"
@@ -42,7 +42,7 @@ TTagsContext TframeTags::context;
 
 // ---- host defaults ---------------------------------------------------------------------------
 
-void ITagsFrameHost::updateAll(TagsFrameScroll) { }
+void ITagsFrameHost::updateAll(TScrollMode) { }
 
 void ITagsFrameHost::assignedKWsDirectChange(TId, TId, bool, const TtagZset &) { }
 

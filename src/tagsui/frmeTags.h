@@ -40,12 +40,6 @@ struct TsortFilterMode
     TagSortMode sortMode = tsmTop;
 };
 
-// The scroll modes the frame asks the main window's update cycle for (values as in TScrollMode).
-enum class TagsFrameScroll : quint8 {
-    Top = 0, // smTop
-    FilterChanged = 2, // smFilterChanged
-};
-
 class TframeTags;
 
 // What a frame needs from the window that holds it. Every call has a harmless default, so a dialog overrides only
@@ -57,7 +51,7 @@ public:
 
     // Main window: its update cycle, UpdateAll(scroll, 0, false, -1), after a frame changed the filter. It must
     // run the store's filter and counters and then UpdateAll of the frames of the shown tab.
-    virtual void updateAll(TagsFrameScroll scroll);
+    virtual void updateAll(TScrollMode scroll);
     // Main window, assigning frame: apply the change to the selected bookmarks, then update
     // (applyDirectTagChange in zbtDirectTags.h does the store part).
     virtual void assignedKWsDirectChange(TId addTag, TId removeTag, bool replace, const TtagZset &set);

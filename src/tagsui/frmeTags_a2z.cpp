@@ -2,7 +2,7 @@
 #include "tagsui/frmeTags.h"
 
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "tagsui/zbtA2ZButton.h"
 #include "tagsui/zbtTagList.h"
 

@@ -27,7 +27,7 @@ void TframeTags::listClicked(TTagListView *list, int row, int column)
         markTagClick();
         m_dm.setTagAsFilterTag(n.tagID, column == 0, TFilterGroup(m_aonPart), -1);
         m_dm.merkeFilterSet();
-        m_host->updateAll(TagsFrameScroll::FilterChanged);
+        m_host->updateAll(smFilterChanged);
         return;
     }
     if (m_dm.checkKWinKWs(n.tagID)) {
@@ -42,7 +42,7 @@ void TframeTags::listClicked(TTagListView *list, int row, int column)
         }
         m_dm.merkeFilterSet();
     }
-    m_host->updateAll(TagsFrameScroll::Top);
+    m_host->updateAll(smTop);
 }
 
 void TframeTags::listDoubleClicked(TTagListView *list, int row, int column)
@@ -113,7 +113,7 @@ void TframeTags::clearGroup()
 {
     m_dm.removeTagGroupFromFilterTZS(int(m_mode));
     m_dm.merkeFilterSet();
-    m_host->updateAll(TagsFrameScroll::Top);
+    m_host->updateAll(smTop);
 }
 
 // ---- keys ------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #include "zbt/zbtCli.h"
 
 #include "app/crkAppData.h"
-#include "app/crkMessages.h"
-#include "app/zbtOptions.h"
 #include "app/zbtTakeOver.h"
+#include "base/crkMessages.h"
+#include "base/zbtOptions.h"
 #include "importexport/zbtExport.h"
 #include "store/crkDB.h"
 #include "zbt/zbtCli_import.h"
@@ -195,9 +195,7 @@ int loadAndFilter(TDM &dm, const ListOptions &o, int &passing, FILE *err)
     dm.FilterText2List();
 
     // The update cycle outside the Properties tab.
-    dm.filterDBarrayKSsByFilterSet();
-    passing = dm.filterDBarrayBMs(false);
-    dm.filterKSsAfterBMfilter();
+    passing = dm.runFilterCycle();
     return -1;
 }
 
@@ -239,7 +237,6 @@ int runList(const QStringList &args, FILE *out, FILE *err)
         return 0;
     }
     // Grouped as the main list shows them: one section per keyset, sections by their titles A to Z.
-    dm.countKWsUsed();
     for (const TListRow &row : defaultListRows(dm, true)) {
         if (!row.section) {
             writeBookmark(row.id);
@@ -288,7 +285,6 @@ int runExport(const QStringList &argsIn, FILE *err)
         }
         return 0;
     }
-    dm.countKWsUsed();
     TExportOptions eo;
     eo.utf8 = !ascii;
     eo.dateText = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
@@ -324,12 +320,9 @@ int runTags(const QStringList &args, FILE *out, FILE *err)
     dm.setAktFilterSet(dm.emptyTagSet, true);
     dm.searchState.filterText.clear();
     dm.FilterText2List();
-    dm.filterDBarrayKSsByFilterSet();
-    dm.buildArrayKWsA2Z();
-    dm.filterDBarrayBMs(false);
-    dm.countKWsUsed();
-    dm.filterKSsAfterBMfilter();
-    dm.updateTagsCntrAll();
+    TFilterCycleOptions cycle;
+    cycle.recountTotals = true;
+    dm.runFilterCycle(cycle);
 
     TIdList ids;
     if (order == u"a2z"_s) {

@@ -2,8 +2,8 @@
 #include "app/crkApp.h"
 #include "app/crkMessageBox.h"
 #include "app/zbtApplication.h"
-#include "app/zbtOptions.h"
 #include "app/zbtPlacement.h"
+#include "base/zbtOptions.h"
 #include "importexport/crkImport.h"
 #include "support/zbtFakePlatform.h"
 #include "support/zbtTestSupport.h"
@@ -59,6 +59,7 @@ private:
     QString prog(const QString &rel = {}) const { return m_dir->filePath(u"prog/"_s + rel); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<FakePlatform> m_fp;
     std::unique_ptr<TDM> m_dm;
@@ -73,6 +74,7 @@ void tst_crkApp::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QDir(m_dir->path()).mkpath(u"prog"_s);
     QDir(m_dir->path()).mkpath(u"appdata"_s);
+    m_hooks = std::make_unique<TestHooks>();
     m_msgs = std::make_unique<FakeMessages>();
     m_fp = std::make_unique<FakePlatform>();
     m_dm = std::make_unique<TDM>();
@@ -87,8 +89,7 @@ void tst_crkApp::cleanup()
     m_dm.reset();
     m_fp.reset();
     m_msgs.reset();
-    settingsStore().load({});
-    appOptions().reset();
+    m_hooks.reset();
     m_dir.reset();
 }
 

@@ -1,7 +1,7 @@
 // The data file life cycle: loading with autosave recovery, the three save modes, backups,
 // saving on deactivation with a fake clock, and fault injection (unwritable folder, full disk, kill).
 #include "app/crkAppData.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "support/zbtTestSupport.h"
 
 #include <QDir>
@@ -27,8 +27,8 @@ private Q_SLOTS:
     void firstStartBesideExistingFile();
     void missingFileMessage();
     void lastFileXcrkSavedAsUniqueXzbt();
-    void autoSave30SecondsNewerAsks();
-    void autoSave10SecondsNewerDoesNotAsk();
+    void autoSaveNewerAsksAfter20Seconds_data();
+    void autoSaveNewerAsksAfter20Seconds();
     void autoSaveRestoreYes();
     void dataFileMissingButAutoSave();
     void failedLoadDisablesSaving();
@@ -58,6 +58,7 @@ private:
     QStringList folderEntries(const QString &folder) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<TDM> m_dm;
@@ -71,9 +72,8 @@ void tst_crkAppData::init()
     QDir(m_dir->path()).mkpath(u"appdata/Zorbith"_s);
     QDir(m_dir->path()).mkpath(u"prog"_s);
     m_clock = std::make_unique<FakeClock>();
+    m_hooks = std::make_unique<TestHooks>(m_dir->filePath(u"appdata/Zorbith/Zorbith.ini"_s));
     m_msgs = std::make_unique<FakeMessages>();
-    appOptions().reset();
-    settingsStore().load(m_dir->filePath(u"appdata/Zorbith/Zorbith.ini"_s));
     makeApp();
 }
 
@@ -83,8 +83,7 @@ void tst_crkAppData::cleanup()
     m_dm.reset();
     m_msgs.reset();
     m_clock.reset();
-    settingsStore().load({});
-    appOptions().reset();
+    m_hooks.reset();
     m_dir.reset();
 }
 
@@ -173,30 +172,34 @@ void tst_crkAppData::lastFileXcrkSavedAsUniqueXzbt()
     QCOMPARE(readOptionText(u"LastLoadedFile"_s), m_dir->filePath(u"old1.xzbt"_s));
 }
 
-void tst_crkAppData::autoSave30SecondsNewerAsks()
+void tst_crkAppData::autoSaveNewerAsksAfter20Seconds_data()
 {
-    QVERIFY(writeWholeFile(dataPath(), savedStore(1)));
-    QVERIFY(writeWholeFile(TAppData::autoSaveName(dataPath()), savedStore(2)));
-    const QDateTime t = QDateTime::currentDateTime().addSecs(-600);
-    QVERIFY(setModified(dataPath(), t));
-    QVERIFY(setModified(TAppData::autoSaveName(dataPath()), t.addSecs(30)));
-    m_msgs->answer(TMsgAnswer::No);
-    m_app->LoadData(dataPath());
-    QCOMPARE(m_msgs->keys(), QStringList {u"qAutoSaveFileIsYounger"_s});
-    QCOMPARE(m_msgs->shown.at(0).buttons, TMsgButtons::YesNo);
-    QCOMPARE(m_dm->countActiveBMs(), 1);
+    QTest::addColumn<int>("newerBy");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("10 s") << 10 << false;
+    QTest::newRow("20 s, the limit") << 20 << false;
+    QTest::newRow("21 s") << 21 << true;
+    QTest::newRow("30 s") << 30 << true;
 }
 
-void tst_crkAppData::autoSave10SecondsNewerDoesNotAsk()
+void tst_crkAppData::autoSaveNewerAsksAfter20Seconds()
 {
+    QFETCH(int, newerBy);
+    QFETCH(bool, asks);
     QVERIFY(writeWholeFile(dataPath(), savedStore(1)));
     QVERIFY(writeWholeFile(TAppData::autoSaveName(dataPath()), savedStore(2)));
     const QDateTime t = QDateTime::currentDateTime().addSecs(-600);
     QVERIFY(setModified(dataPath(), t));
-    QVERIFY(setModified(TAppData::autoSaveName(dataPath()), t.addSecs(10)));
+    QVERIFY(setModified(TAppData::autoSaveName(dataPath()), t.addSecs(newerBy)));
+    m_msgs->answer(TMsgAnswer::No);
     m_app->LoadData(dataPath());
-    QVERIFY(m_msgs->shown.isEmpty());
-    QCOMPARE(m_dm->countActiveBMs(), 1);
+    if (asks) {
+        QCOMPARE(m_msgs->keys(), QStringList {u"qAutoSaveFileIsYounger"_s});
+        QCOMPARE(m_msgs->shown.at(0).buttons, TMsgButtons::YesNo);
+    } else {
+        QVERIFY(m_msgs->shown.isEmpty());
+    }
+    QCOMPARE(m_dm->countActiveBMs(), 1); // the data file, not the autosave file
 }
 
 void tst_crkAppData::autoSaveRestoreYes()
@@ -517,32 +520,59 @@ void tst_crkAppData::faultKilledDuringSave()
     const QString dir = m_dir->path();
     QDir(dir).mkpath(u"data"_s);
     const QString data = dir + u"/data/bookmarks.xzbt"_s;
-    auto *rng = QRandomGenerator::global();
-    int kills = 0;
+    // A fixed seed, so that a failing run can be repeated; every message names it and the rounds so far.
+    constexpr quint32 kSeed = 20261212;
+    QRandomGenerator rng(kSeed);
+    QStringList found;
+    auto where = [&](const QString &what) {
+        return u"seed %1, round %2: %3; earlier rounds: %4"_s.arg(kSeed)
+            .arg(found.size())
+            .arg(what, found.join(u"; "_s))
+            .toLocal8Bit();
+    };
+    // The generation a saved store belongs to (every title names it), or -1.
+    auto generationOf = [](const TDM &dm) {
+        if (dm.countActiveBMs() == 0)
+            return -1;
+        const QStringList words = dm.BM(1).title.split(u' ');
+        return words.size() == 4 ? words.at(1).toInt() : -1;
+    };
     for (int round = 0; round < 12; ++round) {
         std::unique_ptr<QProcess> p(startChild({u"loop"_s, dir}));
-        QVERIFY(p->waitForStarted(10000));
+        QVERIFY2(p->waitForStarted(10000), where(u"child not started"_s).constData());
         // Wait for at least one complete save, then kill at a random moment.
         QTRY_VERIFY_WITH_TIMEOUT(p->canReadLine() || p->state() != QProcess::Running, 30000);
-        QVERIFY(p->state() == QProcess::Running);
-        QTest::qWait(int(rng->bounded(1, 120)));
+        QVERIFY2(p->state() == QProcess::Running, where(u"child ended by itself"_s).constData());
+        const int delay = int(rng.bounded(1, 120));
+        QTest::qWait(delay);
         ::kill(pid_t(p->processId()), SIGKILL);
-        QVERIFY(p->waitForFinished(10000));
-        ++kills;
-        const QString out = QString::fromUtf8(p->readAllStandardOutput());
-        QVERIFY(!out.contains(u"failed"_s));
-        // The data file is always one complete generation.
+        QVERIFY2(p->waitForFinished(10000), where(u"child not ended"_s).constData());
+        const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.filter(u"failed"_s).isEmpty(), where(lines.join(u", "_s)).constData());
+        const int lastSaved = lines.last().section(u' ', 1).toInt();
+        // The data file is one complete generation: the last one reported, or the next when the kill came
+        // between its rename and its report. Odd generations hold 3000 bookmarks, even ones 2000.
         TDM dm;
-        QVERIFY2(dm.xmlLoadData(true, data, 0).ok(), qPrintable(u"round %1"_s.arg(round)));
-        QVERIFY(dm.countActiveBMs() == 2000 || dm.countActiveBMs() == 3000);
+        QVERIFY2(dm.xmlLoadData(true, data, 0).ok(), where(u"data file unreadable"_s).constData());
+        const int gen = generationOf(dm);
+        QVERIFY2(gen == lastSaved || gen == lastSaved + 1,
+            where(u"data file generation %1 after save %2 was reported"_s.arg(gen).arg(lastSaved)).constData());
+        QVERIFY2(dm.countActiveBMs() == (gen % 2 ? 3000 : 2000), where(u"data file incomplete"_s).constData());
+        int backups = 0;
         for (const QString &b : folderEntries(dir + u"/data"_s)) {
-            if (b.startsWith(u"bookmarks.BackupOnSave"_s)) {
-                TDM bdm;
-                QVERIFY2(bdm.xmlLoadData(true, dir + u"/data/"_s + b, 0).ok(), qPrintable(b));
-            }
+            if (!b.startsWith(u"bookmarks.BackupOnSave"_s))
+                continue;
+            TDM bdm;
+            QVERIFY2(bdm.xmlLoadData(true, dir + u"/data/"_s + b, 0).ok(), where(b + u" unreadable"_s).constData());
+            QVERIFY2(
+                bdm.countActiveBMs() == 2000 || bdm.countActiveBMs() == 3000, where(b + u" incomplete"_s).constData());
+            ++backups;
         }
+        found << u"killed after %1 ms with save %2 reported, data generation %3, %4 backups"_s.arg(delay)
+                     .arg(lastSaved)
+                     .arg(gen)
+                     .arg(backups);
     }
-    QCOMPARE(kills, 12);
     // Only temporary files of the killed saves may be left, hidden beside the data file.
     for (const QString &e : folderEntries(dir + u"/data"_s))
         QVERIFY2(e.startsWith(u"bookmarks."_s) || e.startsWith(u".bookmarks.xzbt."_s), qPrintable(e));

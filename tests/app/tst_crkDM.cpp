@@ -1,7 +1,7 @@
 // Text lookups: keys without regard to case, line breaks, parameters, the not-found text.
 #include "app/crkDM.h"
-#include "app/crkMessages.h"
 #include "app/crkTools.h"
+#include "base/crkMessages.h"
 #include "support/zbtTestSupport.h"
 
 #include <QTest>
@@ -13,61 +13,49 @@ class tst_crkDM : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(u".*"_s)); }
-    void keyInCapitals();
-    void keyOtherCase();
-    void lineBreaks();
-    void oneParameter();
-    void twoParameters();
-    void parameterHoldingP2IsReplacedToo();
-    void parametersAreNotEscaped();
-    void parameterCaseIgnored();
+    void lookup_data();
+    void lookup();
     void missingKeyWarnsAndShowsNotFound();
     void sourceTableComplete();
     void propertyTable();
     void showTextAndQuestions();
 };
 
-void tst_crkDM::keyInCapitals()
+void tst_crkDM::lookup_data()
 {
-    QCOMPARE(getText(u"QCOULDNOTSAVECLOSEANYWAY"_s), u"Could not save data, close anyway?"_s);
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("key in capitals") << u"QCOULDNOTSAVECLOSEANYWAY"_s << QStringList {}
+                                     << u"Could not save data, close anyway?"_s;
+    QTest::newRow("key in another case") << u"msgDateiNotFoundEmptyLists"_s << QStringList {}
+                                         << u"File \"(p1)\" not found.\r\nStarting with empty lists."_s;
+    QTest::newRow("key as in the table") << u"msgDateiNotFound"_s << QStringList {} << u"File \"(p1)\" not found."_s;
+    QTest::newRow("key capitalised") << u"MsgDateiNotFound"_s << QStringList {} << u"File \"(p1)\" not found."_s;
+    QTest::newRow("line breaks")
+        << u"qFileNotFoundButAutoSaveFile"_s << QStringList {}
+        << u"File (p1) not found!\r\nBut corresponding autosave file exists.\r\nRestore from autosave file?"_s;
+    QTest::newRow("one parameter") << u"msgCouldNotSaveDirNotFound"_s << QStringList {u"/home/ann/gone/"_s}
+                                   << u"Could not save data, folder not found:\r\n/home/ann/gone/"_s;
+    QTest::newRow("two parameters") << u"tabSameDomain"_s << QStringList {u"example.com"_s, u"3"_s}
+                                    << u"Same domain (example.com, 3)"_s;
+    QTest::newRow("first parameter holding (p2)")
+        << u"tabSameDomain"_s << QStringList {u"a(p2)b"_s, u"X"_s} << u"Same domain (aXb, X)"_s;
+    QTest::newRow("parameters not escaped")
+        << u"MsgDateiNotFound"_s << QStringList {u"<b>&amp;</b>"_s} << u"File \"<b>&amp;</b>\" not found."_s;
+    QTest::newRow("parameter case ignored") << u"txtPropsBMfrmHeader"_s << QStringList {u"T"_s} << u"Zorbith - T"_s;
 }
 
-void tst_crkDM::keyOtherCase()
+void tst_crkDM::lookup()
 {
-    QCOMPARE(getText(u"msgDateiNotFoundEmptyLists"_s), u"File \"(p1)\" not found.\r\nStarting with empty lists."_s);
-    QCOMPARE(getText(u"msgDateiNotFound"_s), getText(u"MsgDateiNotFound"_s));
-}
-
-void tst_crkDM::lineBreaks()
-{
-    QCOMPARE(getText(u"qFileNotFoundButAutoSaveFile"_s),
-        u"File (p1) not found!\r\nBut corresponding autosave file exists.\r\nRestore from autosave file?"_s);
-}
-
-void tst_crkDM::oneParameter()
-{
-    QCOMPARE(getText1(u"msgCouldNotSaveDirNotFound"_s, u"/home/ann/gone/"_s),
-        u"Could not save data, folder not found:\r\n/home/ann/gone/"_s);
-}
-
-void tst_crkDM::twoParameters()
-{
-    QCOMPARE(getText2(u"tabSameDomain"_s, u"example.com"_s, u"3"_s), u"Same domain (example.com, 3)"_s);
-}
-
-void tst_crkDM::parameterHoldingP2IsReplacedToo()
-{
-    QCOMPARE(getText2(u"tabSameDomain"_s, u"a(p2)b"_s, u"X"_s), u"Same domain (aXb, X)"_s);
-}
-
-void tst_crkDM::parametersAreNotEscaped()
-{
-    QCOMPARE(getText1(u"MsgDateiNotFound"_s, u"<b>&amp;</b>"_s), u"File \"<b>&amp;</b>\" not found."_s);
-}
-
-void tst_crkDM::parameterCaseIgnored()
-{
-    QCOMPARE(getText1(u"txtPropsBMfrmHeader"_s, u"T"_s), u"Zorbith - T"_s);
+    QFETCH(QString, key);
+    QFETCH(QStringList, params);
+    QFETCH(QString, expected);
+    QVERIFY(params.size() <= 2);
+    const QString text = params.isEmpty() ? getText(key)
+        : params.size() == 1              ? getText1(key, params.at(0))
+                                          : getText2(key, params.at(0), params.at(1));
+    QCOMPARE(text, expected);
 }
 
 void tst_crkDM::missingKeyWarnsAndShowsNotFound()

@@ -138,19 +138,40 @@ void tst_crkLocalize::otherWindowsUntouched()
 void tst_crkLocalize::messageBoxIsPlainText()
 {
     MessageBoxSink sink;
-    bool seen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        QCOMPARE(box->windowTitle(), u"Zorbith"_s);
-        QCOMPARE(box->textFormat(), Qt::PlainText);
-        QCOMPARE(box->text(), u"<b>x</b>\nline"_s);
-        QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
-        seen = true;
-        box->button(QMessageBox::Cancel)->click();
+    // The box is looked at while it is open and always closed; the checks come after it returned, so a
+    // failing one cannot leave the box open and the test hanging.
+    struct
+    {
+        bool seen = false;
+        QString title;
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    } box;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll.stop();
+        if (auto *mb = qobject_cast<QMessageBox *>(modal)) {
+            box = {true, mb->windowTitle(), mb->textFormat(), mb->text(), mb->standardButtons()};
+            if (QAbstractButton *cancel = mb->button(QMessageBox::Cancel)) {
+                cancel->click();
+                return;
+            }
+        }
+        modal->close();
     });
+    poll.start();
     const TMsgAnswer a = sink.show(TMsgRequest {u"k"_s, u"<b>x</b>\r\nline"_s, TMsgButtons::OkCancel});
-    QVERIFY(seen);
+    poll.stop();
+    QVERIFY(box.seen);
+    QCOMPARE(box.title, u"Zorbith"_s);
+    QCOMPARE(box.format, Qt::PlainText);
+    QCOMPARE(box.text, u"<b>x</b>\nline"_s);
+    QCOMPARE(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(a, TMsgAnswer::Cancel);
 }
 

@@ -2,7 +2,7 @@
 #include "zbtTestSupport.h"
 
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,10 +106,9 @@ private Q_SLOTS:
         TDM dm;
         StoreBuilder sb(dm);
         sb.bm(u"http://1/"_s, {u"yak"_s, u"Yeti"_s, u"zoo"_s, u"R&B"_s});
-        dm.buildArrayKWsA2Z();
-        dm.filterDBarrayKSsByFilterSet();
-        dm.filterDBarrayBMs(false);
-        dm.updateTagsCntrAll();
+        TFilterCycleOptions o;
+        o.recountTotals = true;
+        dm.runFilterCycle(o);
         QMenu menu;
         QCOMPARE(AddMenuItemsA2Z(dm, u"xyz"_s, false, &menu, nullptr, 0, 1, true, false, {true, false}), 3);
         QCOMPARE(describe(menu), (QStringList {u"---"_s, u"---"_s, u"yak"_s, u"Yeti"_s, u"---"_s, u"zoo"_s}));

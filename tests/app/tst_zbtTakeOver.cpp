@@ -1,7 +1,7 @@
 // The take-over command and the silent store: parsing what bookmarklets send, the mode table, tag lists and
 // the merge of taken-over texts into a stored bookmark.
-#include "app/zbtProtocol.h"
 #include "app/zbtTakeOver.h"
+#include "base/zbtProtocol.h"
 #include "support/zbtTestSupport.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 // DIR/data/bookmarks.xzbt is the data file. Prints the keys of the messages shown, one a line; exit code 0
 // when the save succeeded, 3 when it failed.
 #include "app/crkAppData.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "support/zbtTestSupport.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // real import, Abort while the reader runs, a failing backup save, own data files, the modal entry.
 #include "app/crkAppData.h"
 #include "app/zbtFileDialogs.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "importexport/crkImport.h"
 #include "importexport/zbtImportTestUtil.h"
 
@@ -128,6 +128,7 @@ private:
     void show(TImportSource type);
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TAppData> m_app;
@@ -141,9 +142,9 @@ void tst_crkImport::init()
     QVERIFY(m_dir->isValid());
     QDir(m_dir->path()).mkpath(u"appdata/Zorbith"_s);
     QDir(m_dir->path()).mkpath(u"home"_s);
+    m_hooks = std::make_unique<TestHooks>(m_dir->filePath(u"appdata/Zorbith/Zorbith.ini"_s));
+    m_hooks->alsoReset([] { FileDialogs::clearPresetAnswers(); });
     m_msgs = std::make_unique<FakeMessages>();
-    appOptions().reset();
-    settingsStore().load(m_dir->filePath(u"appdata/Zorbith/Zorbith.ini"_s));
     writeOption(u"LastLoadedFile"_s, dataPath());
     m_dm = std::make_unique<TDM>();
     m_app = std::make_unique<TAppData>(*m_dm);
@@ -163,9 +164,7 @@ void tst_crkImport::cleanup()
     m_app.reset();
     m_dm.reset();
     m_msgs.reset();
-    FileDialogs::clearPresetAnswers();
-    settingsStore().load({});
-    appOptions().reset();
+    m_hooks.reset();
     m_dir.reset();
 }
 

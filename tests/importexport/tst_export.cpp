@@ -10,10 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 void runFilters(TDM &dm)
 {
-    dm.filterDBarrayKSsByFilterSet();
-    dm.filterDBarrayBMs(false);
-    dm.countKWsUsed();
-    dm.filterKSsAfterBMfilter();
+    dm.runFilterCycle();
 }
 
 TDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)

@@ -1,7 +1,7 @@
 // The main window and its bookmark list, driven by component names on the offscreen platform.
 #include "app/crkAppData.h"
 #include "app/crkTools_menus.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "support/zbtTestSupport.h"
 #include "tagsui/frmeTags.h"
@@ -139,6 +139,7 @@ private:
 
     TTagsFrameFactory m_realFactory;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<TDM> m_dm;
@@ -157,8 +158,7 @@ void tst_crkMain::initTestCase()
 void tst_crkMain::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    settingsStore().load(m_dir->filePath(u"Zorbith.ini"_s));
-    appOptions().reset();
+    m_hooks = std::make_unique<TestHooks>(m_dir->filePath(u"Zorbith.ini"_s));
     writeOption(u"lastLoadedFile"_s, m_dir->filePath(u"bookmarks.xzbt"_s));
     m_msgs = std::make_unique<FakeMessages>();
     m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 14), QTime(18, 0)));
@@ -178,8 +178,7 @@ void tst_crkMain::cleanup()
     m_dm.reset();
     m_clock.reset();
     m_msgs.reset();
-    settingsStore().load({});
-    appOptions().reset();
+    m_hooks.reset();
     m_dir.reset();
 }
 

@@ -1,7 +1,7 @@
 // The main window's export commands: what the list shows goes into the file, in the list's order.
 #include "app/crkAppData.h"
 #include "app/zbtFileDialogs.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "support/zbtTestSupport.h"
 
@@ -21,8 +21,8 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        settingsStore().load(m_dir->filePath(u"Zorbith.ini"_s));
-        appOptions().reset();
+        m_hooks = std::make_unique<TestHooks>(m_dir->filePath(u"Zorbith.ini"_s));
+        m_hooks->alsoReset([] { FileDialogs::clearPresetAnswers(); });
         writeOption(u"lastLoadedFile"_s, m_dir->filePath(u"bookmarks.xzbt"_s));
         m_msgs = std::make_unique<FakeMessages>();
         m_dm = std::make_unique<TDM>();
@@ -44,9 +44,7 @@ private Q_SLOTS:
         m_data.reset();
         m_dm.reset();
         m_msgs.reset();
-        FileDialogs::clearPresetAnswers();
-        settingsStore().load({});
-        appOptions().reset();
+        m_hooks.reset();
         m_dir.reset();
     }
 
@@ -113,6 +111,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<TAppData> m_data;

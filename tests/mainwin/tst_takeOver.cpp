@@ -3,7 +3,7 @@
 #include "app/crkTools.h"
 #include "app/crkTools_drop.h"
 #include "app/crkTools_link.h"
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "mainwin/crkMain.h"
 #include "mainwin/crkProps.h"
 #include "support/zbtTestSupport.h"

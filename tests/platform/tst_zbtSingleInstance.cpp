@@ -1,7 +1,7 @@
 // The single-instance transport: lock, hand-over, stale lock, size cap, permissions.
 #include "platform/zbtSingleInstance.h"
 
-#include "app/zbtSafeFile.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,12 +89,12 @@ void tst_zbtSingleInstance::staleLockAndSocketRecovered()
     QFile lock(a.lockPath());
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.write(lines.join(u'\n').toUtf8());
+    // Old enough that nobody could take it for a lock being written.
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     lock.close();
     QFile sock(a.socketPath());
     QVERIFY(sock.open(QIODevice::WriteOnly));
     sock.close();
-    // Old enough that nobody could take it for a lock being written.
-    QTest::qWait(10);
     QVERIFY(a.becomePrimary());
     LocalSingleInstance b(m_folder);
     QVERIFY(!b.becomePrimary());

@@ -104,6 +104,58 @@ private Q_SLOTS:
         QCOMPARE(dm.countBMslots(), 5);
     }
 
+    // The same bookkeeping behind the three record arrays: active count, highest active id, length.
+    void slotBookkeeping_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("bookmarks") << 0;
+        QTest::newRow("tags") << 1;
+        QTest::newRow("keysets") << 2;
+    }
+
+    void slotBookkeeping()
+    {
+        QFETCH(int, kind);
+        TDM dm;
+        StoreBuilder sb(dm);
+        const TId t1 = sb.tag(u"a"_s), t2 = sb.tag(u"b"_s), t3 = sb.tag(u"c"_s);
+        TIdList ids;
+        if (kind == 0)
+            ids = {sb.bm(u"http://1/"_s), sb.bm(u"http://2/"_s), sb.bm(u"http://3/"_s)};
+        else if (kind == 1)
+            ids = {t1, t2, t3};
+        else
+            ids = {dm.newKS({t1}), dm.newKS({t2}), dm.newKS({t3})};
+        auto setActive = [&](TId id, bool on) {
+            if (kind == 0)
+                dm.setBMactive(id, on);
+            else if (kind == 1)
+                dm.setKWactive(id, on);
+            else
+                dm.setKSactive(id, on);
+        };
+        auto state = [&]() -> QList<int> {
+            if (kind == 0)
+                return {dm.countActiveBMs(), dm.getHighestAktivBMid()};
+            if (kind == 1)
+                return {dm.countActiveKWs(), dm.getHighestAktivKWid()};
+            return {dm.countActiveKSs(), dm.getHighestAktivKSid()};
+        };
+        const TId first = ids.first(), middle = ids.at(1), last = ids.last();
+        const int before = state().at(0);
+        QCOMPARE(state().at(1), last);
+        setActive(middle, false); // a hole below the highest id
+        QCOMPARE(state(), (QList<int> {before - 1, last}));
+        setActive(middle, false); // twice changes nothing
+        QCOMPARE(state(), (QList<int> {before - 1, last}));
+        setActive(last, false); // the highest id falls past the hole
+        QCOMPARE(state(), (QList<int> {before - 2, first}));
+        QVERIFY(dm.invariantsHold());
+        setActive(last, true);
+        QCOMPARE(state(), (QList<int> {before - 1, last}));
+        QVERIFY(dm.invariantsHold());
+    }
+
     void newKWTrimsAndRejectsEmpty()
     {
         TDM dm;

@@ -47,9 +47,7 @@ QStringList tagsOf(TDM &dm, TId bm)
 
 void recount(TDM &dm)
 {
-    dm.filterDBarrayKSsByFilterSet();
-    dm.filterDBarrayBMs(false);
-    dm.countKWsUsed();
+    dm.runFilterCycle();
 }
 } // namespace
 

@@ -2,7 +2,7 @@
 // searches, and the case-folded text cache.
 #include "zbtTestSupport.h"
 
-#include "app/crkTools_url.h"
+#include "base/zbtAddress.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -9,12 +9,9 @@ namespace {
 // The update cycle's store part: tag filter, bookmark filter, counters.
 void runCycle(TDM &dm)
 {
-    dm.filterDBarrayKSsByFilterSet();
-    dm.buildArrayKWsA2Z();
-    dm.filterDBarrayBMs(false);
-    dm.countKWsUsed();
-    dm.filterKSsAfterBMfilter();
-    dm.updateTagsCntrAll();
+    TFilterCycleOptions o;
+    o.recountTotals = true;
+    dm.runFilterCycle(o);
 }
 
 QStringList titles(const TDM &dm, const TIdList &ids)

@@ -1,7 +1,27 @@
 #include "zbtTestSupport.h"
 
+#include "base/zbtOptions.h"
+
 #include <QFile>
 #include <QProcess>
+
+TestHooks::TestHooks(const QString &iniPath)
+{
+    appOptions().reset();
+    settingsStore().load(iniPath);
+    Messages::clearPresetAnswers();
+}
+
+TestHooks::~TestHooks()
+{
+    for (auto it = m_resets.rbegin(); it != m_resets.rend(); ++it)
+        (*it)();
+    Messages::setSink(nullptr);
+    Messages::clearPresetAnswers();
+    setAppClock(nullptr);
+    settingsStore().load({});
+    appOptions().reset();
+}
 
 TMsgAnswer FakeMessages::show(const TMsgRequest &r)
 {

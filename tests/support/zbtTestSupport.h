@@ -1,13 +1,34 @@
 #pragma once
 // Small helpers shared by the tests: a fixed clock, a message sink that records, a store builder.
 
-#include "app/crkMessages.h"
-#include "app/zbtPaths.h"
+#include "base/crkMessages.h"
+#include "base/zbtPaths.h"
 #include "store/crkDB.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// The process-wide state of one test case: the settings store (loaded from iniPath, or none) and the options
+// start fresh; when it ends, they, the message sink and preset answers, the clock and whatever was added with
+// alsoReset (the file-dialog hooks of GUI tests) go back to their defaults. Create it in init(), end it in
+// cleanup() after the objects that use the hooks.
+class TestHooks
+{
+public:
+    explicit TestHooks(const QString &iniPath = {});
+    ~TestHooks();
+    TestHooks(const TestHooks &) = delete;
+    TestHooks &operator=(const TestHooks &) = delete;
+    // Run when the hooks end, the last added first.
+    void alsoReset(std::function<void()> reset) { m_resets.push_back(std::move(reset)); }
+
+private:
+    std::vector<std::function<void()>> m_resets;
+};
 
 class FakeClock final : public IClock
 {

@@ -111,7 +111,7 @@ int main(int argc, char **argv)
         host.frames = i == 0 ? QList<TframeTags *> {mainF} : QList<TframeTags *> {andF, orF, notF};
         for (TframeTags *f : std::as_const(host.frames))
             f->vorZeigen();
-        host.updateAll(TagsFrameScroll::Top);
+        host.updateAll(smTop);
     };
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, showTab);
 

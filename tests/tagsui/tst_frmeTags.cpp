@@ -2,7 +2,7 @@
 // partly-assigned display, the new-tag entry, the A-Z bar.
 #include "zbtTagsTestHost.h"
 
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "tagsui/zbtA2ZButton.h"
 #include "tagsui/zbtTagList.h"
 #include "tagsui/zbtVclColor.h"
@@ -238,7 +238,7 @@ void tst_frmeTags::rowsByModeAndFilter()
     } else if (filter == u"not"_s) {
         s.dm.setTagAsFilterTag(s.date, false, TFilterGroup::Not, -1);
     }
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
 
     QCOMPARE(describe(frame.VTavailTags), avail);
     QCOMPARE(describe(frame.VTselectedTags), selected);
@@ -259,7 +259,7 @@ void tst_frmeTags::clicksBuildTheFilter()
     TframeTags *andF = w.add(s.dm, host, tfmFilterAND);
     TframeTags *notF = w.add(s.dm, host, tfmFilterNOT);
     host.frames = {main, andF, notF};
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QVERIFY(w.show());
     QVERIFY(!main->VTavailTags->isColumnHidden(0));
     QVERIFY(andF->VTavailTags->isColumnHidden(0)); // direct buttons only in the main frame
@@ -267,7 +267,7 @@ void tst_frmeTags::clicksBuildTheFilter()
     // A click on an available tag makes it a filter tag; the list follows.
     click(main->VTavailTags, s.dm, u"banana"_s);
     QCOMPARE(s.dm.buildTZSstring(s.dm.currentFilterSet), u"banana"_s);
-    QCOMPARE(host.scrolls.last(), TagsFrameScroll::FilterChanged);
+    QCOMPARE(host.scrolls.last(), smFilterChanged);
     QCOMPARE(s.dm.buildTZSstring(s.dm.backFwdHistory[0].filterSet), u"banana"_s);
     QCOMPARE(describe(main->VTavailTags), (QStringList {u"apple (1) b"_s, u"cherry (1)"_s, u"date (1)"_s}));
     QCOMPARE(describe(main->VTselectedTags), QStringList {u"banana"_s});
@@ -281,7 +281,7 @@ void tst_frmeTags::clicksBuildTheFilter()
     // A click on a selected tag takes it out of the filter.
     click(main->VTselectedTags, s.dm, u"date"_s);
     QCOMPARE(s.dm.buildTZSstring(s.dm.currentFilterSet), u"banana"_s);
-    QCOMPARE(host.scrolls.last(), TagsFrameScroll::Top);
+    QCOMPARE(host.scrolls.last(), smTop);
 
     // The direct button makes the tag the only filter tag.
     click(main->VTavailTags, s.dm, u"cherry"_s, 0);
@@ -289,7 +289,7 @@ void tst_frmeTags::clicksBuildTheFilter()
 
     // A greyed row does nothing; "Clr" empties the frame's own group.
     s.dm.setTagAsFilterTag(-1, true, TFilterGroup::And, -1);
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     click(main->VTavailTags, s.dm, u"unused"_s);
     QVERIFY(s.dm.currentFilterSet.rows.isEmpty());
     click(main->VTavailTags, s.dm, u"apple"_s);
@@ -315,7 +315,7 @@ void tst_frmeTags::partlyAssignedAndDirectChanges()
     TframeTags *assign = w.add(s.dm, host, tfmAssign);
     host.assignFrame = assign;
     host.selectedBMs = {s.b1, s.b2};
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QVERIFY(w.show());
 
     // apple is on both bookmarks; banana and cherry on one each: italic, and still offered for all.
@@ -331,7 +331,7 @@ void tst_frmeTags::partlyAssignedAndDirectChanges()
     QCOMPARE(describe(assign->VTselectedTags), (QStringList {u"apple b"_s, u"banana"_s, u"cherry i"_s}));
     QVERIFY(s.dm.undoRedoBMsKSs());
     QCOMPARE(s.keysetTags(s.b2), (TIdList {s.apple, s.cherry}));
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QCOMPARE(describe(assign->VTselectedTags), (QStringList {u"apple b"_s, u"banana i"_s, u"cherry i"_s}));
 
     // A double click in the selected list removes the tag from both.
@@ -352,7 +352,7 @@ void tst_frmeTags::partlyAssignedAndDirectChanges()
 
     // Without a selection nothing can be assigned: the frame is disabled.
     host.selectedBMs.clear();
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QVERIFY(!assign->isEnabled());
 }
 
@@ -430,7 +430,7 @@ void tst_frmeTags::sortTabsAndAssociatedTags()
     s.dm.setTagAsFilterTag(s.bin, false, TFilterGroup::And, -1);
     s.dm.setTagAsFilterTag(s.apple, false, TFilterGroup::And, -1);
     host.frames = {&mainF};
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QCOMPARE(
         describe(mainF.VTselectedTags), (QStringList {u"Recycle Bin bg"_s, u"apple b"_s, u"cherry"_s, u"date s"_s}));
 }
@@ -444,7 +444,7 @@ void tst_frmeTags::newTagEntry()
     host.assignFrame = assign;
     host.selectedBMs = {s.b4};
     assign->vorZeigen();
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QVERIFY(w.show());
     assign->changeSortierTab(3);
     QVERIFY(assign->Pnl_NewTag->isVisible());
@@ -556,7 +556,7 @@ void tst_frmeTags::a2zBar()
     f.setHost(&host);
     f.Initialisieren(tfmFilterMain, tfhMainWindow);
     host.frames = {&f};
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     f.Pnl_A2Zbuttons->resize(40, std::max(heightInButtons * f.a2zButtonHeight(), f.a2zButtonHeight() / 2));
     f.organizeA2Zbuttons();
     f.checkSetA2ZbuttonsEnabled();
@@ -625,7 +625,7 @@ void tst_frmeTags::keysAndJumpIn()
     TframeTags *assign = w.add(s.dm, host, tfmAssign);
     host.frames = {main, orF, notF}; // the AND frame stays empty
     host.lookup = {main, andF, orF, notF};
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QVERIFY(w.show());
 
     // Right from the NOT frame goes to the AND frame; with that one empty the filter tab goes back.
@@ -634,7 +634,7 @@ void tst_frmeTags::keysAndJumpIn()
     QCOMPARE(host.tabSteps, (QList<QPair<int, bool>> {{-1, false}}));
 
     host.frames = {main, andF, orF, notF};
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QTest::keyClick(notF->VTavailTags, Qt::Key_Right);
     QCOMPARE(QApplication::focusWidget(), andF->VTavailTags);
     QTest::keyClick(andF->VTavailTags, Qt::Key_Right);
@@ -679,7 +679,7 @@ void tst_frmeTags::keysAndJumpIn()
     main->VTavailTags->focusRow(rowOf(main->VTavailTags, u"date"_s, s.dm));
     main->setFocusedVTandSelTagID();
     andF->VTavailTags->setFocus();
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     main->focusLastFocusedVTandSelTagID();
     QCOMPARE(QApplication::focusWidget(), main->VTavailTags);
     QCOMPARE(main->VTavailTags->focusedTagID(), s.date);
@@ -703,7 +703,7 @@ void tst_frmeTags::selectedListHeight()
     const auto rowsHigh
         = [rowH](TframeTags &f) { return (f.VTselectedTags->height() - 2 * f.VTselectedTags->frameWidth()) / rowH; };
 
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QCOMPARE(rowsHigh(andF), 3);
     QCOMPARE(rowsHigh(sel), 3);
 
@@ -711,7 +711,7 @@ void tst_frmeTags::selectedListHeight()
     s.dm.setTagAsFilterTag(s.apple, false, TFilterGroup::And, -1);
     for (TId t : {s.date, s.elder, s.threeD, s.unused})
         s.dm.setTagAsFilterTag(t, false, TFilterGroup::Not, -1);
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QCOMPARE(rowsHigh(andF), 4);
     QCOMPARE(rowsHigh(notF), 4);
 
@@ -721,7 +721,7 @@ void tst_frmeTags::selectedListHeight()
         s.dm.setTagAsSelectedTag(sb.tag(u"t%1"_s.arg(i)), false);
     sel.resize(300, 600);
     sel.show();
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     QCOMPARE(rowsHigh(sel), 10);
     QCOMPARE(sel.VTselectedTags->tagModel()->rowCount(), 12);
     QTRY_VERIFY(sel.VTselectedTags->verticalScrollBar()->maximum() > 0);
@@ -739,7 +739,7 @@ void tst_frmeTags::emptyStore()
     host.frames = {&mainF, &assign};
     for (TframeTags *f : {&mainF, &assign})
         f->setFonts(QApplication::font(), 16);
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     for (TframeTags *f : {&mainF, &assign}) {
         f->Pnl_A2Zbuttons->resize(40, 30 * f->a2zButtonHeight());
         f->organizeA2Zbuttons();
@@ -763,7 +763,7 @@ void tst_frmeTags::dragCarriesTheFocusedTag()
     f.setHost(&host);
     f.Initialisieren(tfmFilterMain, tfhMainWindow);
     host.frames = {&f};
-    host.updateAll(TagsFrameScroll::Top);
+    host.updateAll(smTop);
     f.VTavailTags->focusRow(rowOf(f.VTavailTags, u"banana"_s, s.dm));
     std::unique_ptr<QMimeData> mime(f.VTavailTags->tagMimeData());
     QVERIFY(mime);

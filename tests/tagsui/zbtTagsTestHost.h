@@ -47,16 +47,7 @@ public:
     { }
 
     // The store part of the main window's update cycle.
-    void cycle()
-    {
-        m_dm.filterDBarrayKSsByFilterSet();
-        m_dm.buildArrayKWsA2Z();
-        m_dm.filterDBarrayBMs(false);
-        m_dm.countKWsUsed();
-        m_dm.filterKSsAfterBMfilter();
-        if (m_dm.tagCountsDirty)
-            m_dm.updateTagsCntrAll();
-    }
+    void cycle() { m_dm.runFilterCycle(); }
     // The direct tags panel: the assign set takes the tags of the selected bookmarks.
     void refreshAssignSet()
     {
@@ -81,7 +72,7 @@ public:
             m_dm.BMw(bm).isSelected = true;
     }
 
-    void updateAll(TagsFrameScroll scroll) override
+    void updateAll(TScrollMode scroll) override
     {
         scrolls << scroll;
         cycle();
@@ -97,7 +88,7 @@ public:
     {
         markSelected();
         applyDirectTagChange(m_dm, selectedBMs, addTag, removeTag, replace, set);
-        updateAll(TagsFrameScroll::Top);
+        updateAll(smTop);
     }
     bool recBinView() const override { return binView; }
     bool editedBMinRecBin() const override { return editedInBin; }
@@ -124,7 +115,7 @@ public:
     bool a2zVisible = true;
     bool directButtons = false;
 
-    QList<TagsFrameScroll> scrolls;
+    QList<TScrollMode> scrolls;
     QList<QPair<int, bool>> tabSteps;
     QList<bool> recBinStatus;
     TIdList deletedTags;

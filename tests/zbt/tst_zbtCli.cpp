@@ -79,6 +79,16 @@ private Q_SLOTS:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, u"Art\t1\t1\nweb\t2\t2\nzen\t2\t2\n"_s);
         QCOMPARE(zbt({u"tags"_s, f, u"--order"_s, u"top"_s}).out, u"Art\t1\t1\nweb\t2\t2\nzen\t2\t2\n"_s);
+        // A top tag that is not first A to Z: the top order puts it first, then the others A to Z.
+        const QString topFile = m_dir.filePath(u"top.xzbt"_s);
+        QVERIFY(writeWholeFile(topFile,
+            "<zorbithBookmarks><header><title>Zorbith data file</title></header><tags>"
+            "<tag id=\"1\"><title>web</title></tag><tag id=\"2\"><title>Art</title></tag>"
+            "<tag id=\"3\"><title>zen</title><top/></tag></tags><bookmarks>"
+            "<bookmark href=\"http://a/\"><title>A</title><tag>1</tag><tag>3</tag></bookmark>"
+            "<bookmark href=\"http://b/\"><title>B</title><tag>2</tag></bookmark></bookmarks></zorbithBookmarks>"));
+        QCOMPARE(zbt({u"tags"_s, topFile}).out, u"Art\t1\t1\nweb\t1\t1\nzen\t1\t1\n"_s);
+        QCOMPARE(zbt({u"tags"_s, topFile, u"--order"_s, u"top"_s}).out, u"zen\t1\t1\nArt\t1\t1\nweb\t1\t1\n"_s);
         QCOMPARE(zbt({u"tags"_s, f, u"--order"_s, u"assigned"_s}).out.split(u'\n').first(), u"zen\t2\t2"_s);
         QCOMPARE(zbt({u"tags"_s, f, u"--order"_s, u"assoc:WEB"_s}).out, u"zen\t2\t2\n"_s);
         QCOMPARE(zbt({u"tags"_s, f, u"--order"_s, u"assoc:nope"_s}).code, 1);

@@ -1,6 +1,6 @@
-#include "app/crkMessages.h"
+#include "base/crkMessages.h"
 
-#include "app/crkTools.h"
+#include "base/zbtText.h"
 
 #include <QDebug>
 

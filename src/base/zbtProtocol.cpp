@@ -1,4 +1,4 @@
-#include "app/zbtProtocol.h"
+#include "base/zbtProtocol.h"
 
 #include <QStringDecoder>
 

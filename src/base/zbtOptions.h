@@ -3,7 +3,7 @@
 // in the section "Preferences" of the settings file, with the list font as the sub-section
 // "Preferences\Lbl_FontExample_Font". GUI-free: fonts are plain records here.
 
-#include "app/zbtIniFile.h"
+#include "base/zbtIniFile.h"
 
 #include <QHash>
 #include <QList>

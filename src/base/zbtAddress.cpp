@@ -1,4 +1,4 @@
-#include "app/crkTools_url.h"
+#include "base/zbtAddress.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 
-#include "app/zbtProtocol.h"
-#include "platform/zbtOsPaths.h"
+#include "base/zbtOsPaths.h"
+#include "base/zbtProtocol.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "mainwin/zbtListDates.h"
+#include "base/zbtListDates.h"
 
 #include <QLocale>
 #include <QRegularExpression>

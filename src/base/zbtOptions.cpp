@@ -1,4 +1,4 @@
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "platform/zbtOsPaths.h"
+#include "base/zbtOsPaths.h"
 
 #include <QRegularExpression>
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 // Date texts of the bookmark list and the lower limit of the date filter. GUI-free: formats come from the
 // system locale, "now" is passed in.
 
-#include "store/crkDefs.h"
+#include "base/zbtClock.h"
 
 #include <QString>
 

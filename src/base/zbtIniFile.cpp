@@ -1,7 +1,7 @@
-#include "app/zbtIniFile.h"
+#include "base/zbtIniFile.h"
 
-#include "app/zbtProtocol.h"
-#include "app/zbtSafeFile.h"
+#include "base/zbtProtocol.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/zbtSafeFile.h"
+#include "base/zbtSafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +116,27 @@ bool replaceAtomically(const QString &source, const QString &target, QString *er
     return true;
 }
 
+bool writeSynced(const QString &path, QByteArrayView bytes, QString *error)
+{
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            setError(error, f.errorString());
+            return false;
+        }
+        if (f.write(bytes.data(), bytes.size()) != bytes.size() || !f.flush()) {
+            setError(error, f.errorString());
+            return false;
+        }
+        f.close();
+        if (f.error() != QFileDevice::NoError) {
+            setError(error, f.errorString());
+            return false;
+        }
+    }
+    return syncFile(path, error);
+}
+
 bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QString *error)
 {
     const QString target = resolveLinks(linkOrTarget);
@@ -127,20 +148,8 @@ bool writeAtomically(const QString &linkOrTarget, const QByteArray &bytes, QStri
         QFile::remove(tmpName);
         return false;
     };
-    {
-        QFile f(tmpName);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(f.errorString());
-        if (f.write(bytes) != bytes.size())
-            return fail(f.errorString());
-        if (!f.flush())
-            return fail(f.errorString());
-        f.close();
-        if (f.error() != QFileDevice::NoError)
-            return fail(f.errorString());
-    }
     QString why;
-    if (!syncFile(tmpName, &why))
+    if (!writeSynced(tmpName, bytes, &why))
         return fail(why);
     if (QFileInfo::exists(target))
         QFile::setPermissions(tmpName, QFileInfo(target).permissions());

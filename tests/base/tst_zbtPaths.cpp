@@ -1,5 +1,5 @@
 // Path choice and command-line parsing, with a fake file system.
-#include "app/zbtPaths.h"
+#include "base/zbtPaths.h"
 #include "support/zbtTestSupport.h"
 
 #include <QTest>

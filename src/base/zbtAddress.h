@@ -1,5 +1,5 @@
 #pragma once
-// Address helpers shared by the store (same-domain search) and link data.
+// Address helpers shared by the store and the link data tools.
 
 #include <QString>
 
@@ -9,7 +9,7 @@ struct TAddressParts
     QString host;
 };
 
-// The address splitter of Parts 1.3 and 2.7 (`extractDomain`):
+// The address splitter behind `extractDomain` (same-domain search and link data):
 // - an address whose first five characters are "file:" (ignoring case): host and domain "file:";
 // - else host = the host name by Qt's URL parser (at most 256 characters), parsed again with "http://" in front
 //   when the first parse yields no host; no host at all: host "(not found)", domain empty;

@@ -1,5 +1,5 @@
 // Decoding of pzbt: parameters, the second-instance rule and the dispatch results.
-#include "app/zbtProtocol.h"
+#include "base/zbtProtocol.h"
 #include "support/zbtTestSupport.h"
 
 #include <QTest>

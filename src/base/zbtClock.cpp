@@ -1,4 +1,4 @@
-#include "store/crkDefs.h"
+#include "base/zbtClock.h"
 
 #include <QDate>
 

@@ -1,5 +1,5 @@
 // Date texts of the bookmark list and the lower limit of the date filter.
-#include "mainwin/zbtListDates.h"
+#include "base/zbtListDates.h"
 
 #include <QTest>
 

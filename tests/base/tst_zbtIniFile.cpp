@@ -1,5 +1,5 @@
 // The INI store: byte-for-byte round trips of Windows-style files, lookups, edits that touch one line only.
-#include "app/zbtIniFile.h"
+#include "base/zbtIniFile.h"
 #include "support/zbtTestSupport.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 // file is then renamed over the target (an atomic replace on the same file system).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace SafeFile {
@@ -19,6 +20,8 @@ bool syncFile(const QString &path, QString *error = nullptr);
 bool syncFolder(const QString &folder);
 // Renames source over target, replacing it atomically. The source must be in the target's folder.
 bool replaceAtomically(const QString &source, const QString &target, QString *error = nullptr);
+// Writes bytes into path (created or truncated), flushes and syncs them; false with the reason on any failure.
+bool writeSynced(const QString &path, QByteArrayView bytes, QString *error = nullptr);
 // Writes bytes to a temporary file beside target, syncs it and renames it over target. The permissions
 // of an existing target are kept. On failure target is unchanged and the temporary file removed.
 bool writeAtomically(const QString &target, const QByteArray &bytes, QString *error = nullptr);

@@ -1,5 +1,5 @@
 // The option set: every key, type and default, reading rules, writing back.
-#include "app/zbtOptions.h"
+#include "base/zbtOptions.h"
 #include "support/zbtTestSupport.h"
 
 #include <QTemporaryDir>
