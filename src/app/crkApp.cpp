@@ -494,8 +494,12 @@ bool TfrmApp::closeQuery(bool interactive)
     //    bookmark properties dialog, each only if shown.]
     if (TfrmMain *main = mainForm(); main && main->propsDialogVisible())
         main->frmBMprops()->reject();
-    if (TfrmMain *main = mainForm())
+    if (TfrmMain *main = mainForm()) {
         main->frmBMprops()->saveSettings();
+        // The main window's view (placement, splitters, columns, sort, tab) is kept for the next start.
+        if (main->firstShowDone)
+            main->saveSettings();
+    }
     if (!m_settings.ownPath.isEmpty() || !settingsStore().isReadOnly())
         saveOptionSet();
     if (m_data.SaveData(saveNormal))
