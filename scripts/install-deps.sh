@@ -8,7 +8,7 @@ pkgs=(
     libpugixml-dev libsqlite3-dev
     libxcb1-dev libxcb-keysyms1-dev libgl-dev
     libbenchmark-dev
-    xvfb xauth openbox trayer xdotool x11-utils imagemagick fonts-dejavu-core
+    xvfb xauth openbox trayer xdotool x11-utils imagemagick fonts-dejavu-core xdg-utils
 )
 
 missing=()

@@ -15,7 +15,9 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 #include <QWhatsThis>
@@ -224,7 +226,17 @@ bool TfrmMain::openURLinSysDefaultBrowser(const QString &url)
         return urlOpener->openURL(url);
     // Handed to the desktop as an address, never through a shell.
     const QUrl u = QUrl::fromUserInput(url);
-    return u.isValid() && QDesktopServices::openUrl(u);
+    if (!u.isValid())
+        return false;
+    if (QDesktopServices::openUrl(u))
+        return true;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Platforms without desktop services of their own (offscreen, some Wayland setups): the desktop's opener,
+    // given the address as its one argument.
+    if (const QString opener = QStandardPaths::findExecutable(u"xdg-open"_s); !opener.isEmpty())
+        return QProcess::startDetached(opener, {QString::fromUtf8(u.toEncoded())});
+#endif
+    return false;
 }
 
 void TfrmMain::openURLsInCrkDefaultBrowser(const TIdList &bookmarks)

@@ -19,9 +19,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +81,7 @@ private Q_SLOTS:
     void manyRowsDisableOpening();
     void openingCountsOnlySuccess();
     void openAllOfSectionAsksAboveTen();
+    void desktopDefaultBrowserGetsOneArgument();
     void f2EditsCurrentColumn();
     void headerMenuAndStretch();
     void typedSearchCollected();
@@ -673,6 +677,61 @@ void tst_mainCommands::openAllOfSectionAsksAboveTen()
     m_w->frameBMs->Actn_OpenURLsOfCurrentSection->trigger();
     QVERIFY(m_msgs->shown.isEmpty());
     QCOMPARE(m_opener.opened.size(), 2);
+}
+
+void tst_mainCommands::desktopDefaultBrowserGetsOneArgument()
+{
+    if (QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty())
+        QSKIP("xdg-open is not installed");
+    // A private desktop: a fake browser that logs its arguments is the default for web addresses.
+    const QString data = path(u"data"_s), config = path(u"config"_s), work = path(u"work"_s);
+    for (const QString &d : {QString(data + u"/applications"_s), config, work})
+        QVERIFY(QDir().mkpath(d));
+    const QString log = path(u"browser.log"_s), browser = path(u"fakebrowser"_s);
+    QVERIFY(writeWholeFile(
+        browser, u"#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '%1'; done\n"_s.arg(log).toUtf8()));
+    QVERIFY(QFile::setPermissions(browser, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(writeWholeFile(data + u"/applications/zbtfake.desktop"_s,
+        u"[Desktop Entry]\nType=Application\nName=Fake\nExec=%1 %u\nMimeType=x-scheme-handler/http;"
+        "x-scheme-handler/https;\n"_s.arg(browser)
+            .toUtf8()));
+    const QByteArray defaults = "[Default Applications]\nx-scheme-handler/http=zbtfake.desktop\n"
+                                "x-scheme-handler/https=zbtfake.desktop\n";
+    QVERIFY(writeWholeFile(config + u"/mimeapps.list"_s, defaults));
+    QVERIFY(writeWholeFile(data + u"/applications/mimeapps.list"_s, defaults));
+    const QList<QByteArray> vars {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+        "BROWSER", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DISPLAY", "WAYLAND_DISPLAY"};
+    QHash<QByteArray, QByteArray> saved;
+    for (const QByteArray &v : vars)
+        saved.insert(v, qgetenv(v.constData()));
+    const QString previousDir = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        for (const QByteArray &v : vars)
+            saved.value(v).isNull() ? qunsetenv(v.constData()) : qputenv(v.constData(), saved.value(v));
+        QDir::setCurrent(previousDir);
+    });
+    for (const QByteArray &v : vars)
+        qunsetenv(v.constData());
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    qputenv("DISPLAY", ":0"); // the opener looks for handlers only on a display; the fake browser needs none
+    QVERIFY(QDir::setCurrent(work));
+
+    const QString address = u"https://x.example/a?q='$(touch x)'&b=\"$(touch y)\"`touch z`"_s;
+    StoreBuilder(*m_dm).bm(address, {u"odd"_s}, u"Odd"_s);
+    showWindow();
+    m_w->urlOpener = nullptr; // the desktop's own way
+    clickRow(rowOf(u"Odd"_s));
+    QTest::keyClick(m_w->frameBMs->VTBMs, Qt::Key_Return);
+    QVERIFY2(m_msgs->shown.isEmpty(), qPrintable(m_msgs->keys().join(u',')));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log), 20000);
+    QTest::qWait(300); // the script ends after its last line
+    const QStringList lines = readWholeFile(log).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1); // one argument
+    QCOMPARE(QUrl(lines.first().mid(1).chopped(1)), QUrl(address));
+    for (const QString &f : {u"x"_s, u"y"_s, u"z"_s})
+        QVERIFY2(!QFileInfo::exists(work + u'/' + f), qPrintable(f));
+    QCOMPARE(m_dm->BM(m_dm->locateURL(address)).visits, 1);
 }
 
 // ---- list details -------------------------------------------------------------------------------------------------
