@@ -3,6 +3,7 @@
 #include "app/crkAbout.h"
 #include "app/crkDM.h"
 #include "app/crkTools.h"
+#include "app/crkTools_legacy.h"
 #include "app/crkTools_localize.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
@@ -60,6 +61,8 @@ TfrmApp::TfrmApp(TDM &dm, TPlatform &platform, TAppEnvironment env)
         else
             QApplication::restoreOverrideCursor();
     };
+    m_data.loadOldVTData
+        = [this](const QString &path, const QString &newPath) { LoadOldVTData(m_data, path, newPath); };
 }
 
 TfrmApp::~TfrmApp()
@@ -496,9 +499,7 @@ bool TfrmApp::closeQuery(bool interactive)
         main->frmBMprops()->reject();
     if (TfrmMain *main = mainForm()) {
         main->frmBMprops()->saveSettings();
-        // The main window's view (placement, splitters, columns, sort, tab) is kept for the next start.
-        if (main->firstShowDone)
-            main->saveSettings();
+        main->storeSettings();
     }
     if (!m_settings.ownPath.isEmpty() || !settingsStore().isReadOnly())
         saveOptionSet();

@@ -119,6 +119,8 @@ void TfrmImport::buildForm()
 
     GrpBx_Statistik = new QGroupBox(Pnl_Import);
     GrpBx_Statistik->setObjectName(u"GrpBx_Statistik"_s);
+    // Never squeezed by long closing notes below it.
+    GrpBx_Statistik->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *grid = new QGridLayout(GrpBx_Statistik);
     grid->setColumnStretch(0, 1);
     int row = 0;
@@ -233,6 +235,15 @@ void TfrmImport::FormShow()
     Memo_AutoSearch->clear();
     Memo_AutoSearch->hide();
 
+    // The Favorites folder on Linux: one of Wine's Windows users, when there is one.
+    if (m_type == TImportSource::Favorites
+        && (Edit_ImportSourcePfad->text().trimmed().isEmpty() || Edit_ImportSourcePfad->text() == m_notFoundText)) {
+        const RealImportFileSystem realFs;
+        const TAutoSearchResult r = autoSearchSource(m_type, {}, autoSearchEnv, autoSearchFs ? *autoSearchFs : realFs);
+        if (!r.chosen.isEmpty())
+            Edit_ImportSourcePfad->setText(QDir::toNativeSeparators(r.chosen));
+    }
+
     const bool pmHints = m_type == TImportSource::PowerMarks;
     Pnl_PMwarnung->setVisible(pmHints);
     Pnl_Import->setVisible(!pmHints);
@@ -293,6 +304,7 @@ void TfrmImport::Bttn_ImportierenClick()
     request.path = sourcePath();
     request.additionalTag = Edit_addKW->text().trimmed();
     request.minCreated = 0; // every bookmark
+    request.ratingsToTags = ChkBx_Ratings2Tags->isChecked();
 
     TImportRun run(m_data.dm());
     run.backupSave = [this] { return m_data.SaveData(saveImportBackup); };
@@ -302,6 +314,8 @@ void TfrmImport::Bttn_ImportierenClick()
     refreshStatistik();
     PrgrssBr_Import->setValue(0);
     Lbl_ImportStatus->clear();
+    // The path box names the file AutoSearch chose; its report gives way to the closing notes.
+    Memo_AutoSearch->hide();
     m_run = &run;
     setRunning(true);
     // Whatever happens inside the reader, the dialog can be used and closed afterwards.
@@ -361,7 +375,14 @@ void TfrmImport::showStatus(const TImportResult &r)
     }
     if (r.skippedQueries > 0)
         lines << getText1(u"txtImportSkippedQueries"_s, QString::number(r.skippedQueries));
+    if (r.skippedEmptyUrls > 0)
+        lines << getText1(u"txtImportSkippedEmptyUrls"_s, QString::number(r.skippedEmptyUrls));
+    for (const TImportNote &note : r.notes)
+        lines << note.text();
     Lbl_ImportStatus->setText(lines.join(QLatin1Char('\n')));
+    // A wrapped label does not raise the window's minimum height by itself: without this, longer closing
+    // notes squeeze the statistics.
+    adjustSize();
 }
 
 void TfrmImport::Bttn_AbortClick()
@@ -476,7 +497,7 @@ void TfrmImport::showAutoSearchReport(const TAutoSearchResult &r)
         // Files this source type cannot read, and how to get them in anyway.
         if (m_type == TImportSource::Netscape && r.candidates.isEmpty() && places)
             lines << getText(u"txtAutoSearchHintPlaces"_s);
-        if (chromium)
+        if (chromium && m_type != TImportSource::Chromium)
             lines << getText(u"txtAutoSearchHintChromium"_s);
     }
     Memo_AutoSearch->setPlainText(lines.join(QLatin1Char('\n')));

@@ -112,7 +112,7 @@ public:
     void add(const QString &path, TFoundKind kind, const QString &browser, const QString &profile)
     {
         const QString p = QDir::cleanPath(path);
-        if (m_seen.contains(p) || !m_fs.isFile(p))
+        if (m_seen.contains(p) || !(kind == TFoundKind::Favorites ? m_fs.isDir(p) : m_fs.isFile(p)))
             return;
         m_seen.insert(p);
         found.append(TFoundSource {p, kind, browser, profile, m_fs.lastModified(p)});
@@ -200,6 +200,16 @@ QList<Root> chromiumRoots(const TAutoSearchEnv &env)
         {cfg + u"/google-chrome-beta"_s, u"Google Chrome Beta"_s},
         {cfg + u"/google-chrome-unstable"_s, u"Google Chrome Dev"_s},
         {h + u"/.var/app/com.google.Chrome/config/google-chrome"_s, u"Google Chrome (Flatpak)"_s},
+        {cfg + u"/microsoft-edge"_s, u"Microsoft Edge"_s},
+        {cfg + u"/microsoft-edge-beta"_s, u"Microsoft Edge Beta"_s},
+        {cfg + u"/microsoft-edge-dev"_s, u"Microsoft Edge Dev"_s},
+        {h + u"/.var/app/com.microsoft.Edge/config/microsoft-edge"_s, u"Microsoft Edge (Flatpak)"_s},
+        {cfg + u"/BraveSoftware/Brave-Browser"_s, u"Brave"_s},
+        {h + u"/snap/brave/current/.config/BraveSoftware/Brave-Browser"_s, u"Brave (snap)"_s},
+        {h + u"/.var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"_s, u"Brave (Flatpak)"_s},
+        {cfg + u"/vivaldi"_s, u"Vivaldi"_s},
+        {cfg + u"/vivaldi-snapshot"_s, u"Vivaldi Snapshot"_s},
+        {h + u"/.var/app/com.vivaldi.Vivaldi/config/vivaldi"_s, u"Vivaldi (Flatpak)"_s},
     };
 }
 
@@ -217,6 +227,12 @@ QList<TFoundSource> findBrowserData(const TAutoSearchEnv &env, const IImportFile
         f.chromiumRoot(r);
     for (const QString &name : {u"opera6.adr"_s, u"bookmarks.adr"_s})
         f.add(env.home + u"/.opera/"_s + name, TFoundKind::OperaHotlist, u"Opera"_s, {});
+    // The Favorites of the Windows users of the default Wine prefix.
+    const QString wineUsers = env.home + u"/.wine/drive_c/users"_s;
+    if (fs.isDir(wineUsers))
+        for (const QString &user : fs.subfolders(wineUsers))
+            if (user.compare(u"Public"_s, Qt::CaseInsensitive) != 0)
+                f.add(wineUsers + QLatin1Char('/') + user + u"/Favorites"_s, TFoundKind::Favorites, u"Wine"_s, user);
     return f.found;
 }
 
@@ -239,6 +255,12 @@ TAutoSearchResult autoSearchSource(
             break;
         case TImportSource::Opera:
             fits = s.kind == TFoundKind::OperaHotlist;
+            break;
+        case TImportSource::Chromium:
+            fits = s.kind == TFoundKind::ChromiumBookmarks;
+            break;
+        case TImportSource::Favorites:
+            fits = s.kind == TFoundKind::Favorites;
             break;
         default:
             break;

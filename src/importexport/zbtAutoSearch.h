@@ -1,7 +1,8 @@
 #pragma once
 // AutoSearch of the import dialog: where browsers keep their bookmark files. On Linux the Firefox profiles named in
-// profiles.ini (the classic, snap, Flatpak and XDG places), SeaMonkey and old Mozilla profiles, and the profile folders
-// of Chromium and Google Chrome. A pure function: the file system and the home folder are passed in.
+// profiles.ini (the classic, snap, Flatpak and XDG places), SeaMonkey and old Mozilla profiles, the profile folders
+// of Chromium, Google Chrome, Microsoft Edge, Brave and Vivaldi, Opera hotlists, and Favorites folders of Wine's
+// Windows users. A pure function: the file system and the home folder are passed in.
 
 #include "importexport/zbtImport.h"
 
@@ -45,8 +46,9 @@ struct TAutoSearchEnv
 enum class TFoundKind : int {
     NetscapeHtml = 0, // bookmarks.html of a Mozilla-family profile (source type 2)
     FirefoxPlaces = 1, // places.sqlite (source type 7)
-    ChromiumBookmarks = 2, // the JSON "Bookmarks" file of a Chromium-family profile (no reader yet)
+    ChromiumBookmarks = 2, // the JSON "Bookmarks" file of a Chromium-family profile (source type 8)
     OperaHotlist = 3, // opera6.adr / bookmarks.adr (source type 3)
+    Favorites = 4, // a Favorites folder of a Windows user under Wine (source type 1)
 };
 
 struct TFoundSource

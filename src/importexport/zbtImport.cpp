@@ -3,12 +3,15 @@
 #include "importexport/zbtImport.h"
 
 #include "base/crkMessages.h"
+#include "base/zbtText.h"
 #include "importexport/zbtHtmlParser.h"
 
 #include <QByteArrayMatcher>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +38,8 @@ const TImportSourceInfo &importSourceInfo(TImportSource type)
             u"bookmarks.xzbt"_s, false, false, false, true},
         {TImportSource::FirefoxPlaces, u"txtImportHeaderSQlite"_s, u"txtFindMozSQliteFileTitel"_s, {},
             u"SQlite files (*.sqlite)|*.sqlite"_s, u"places.sqlite"_s, false, true, false, true},
+        {TImportSource::Chromium, u"txtImportHeaderChromium"_s, u"txtFindChromiumFileTitel"_s,
+            u"txtFileFilterChromium"_s, {}, u"Bookmarks"_s, false, true, false, false},
     };
     for (const TImportSourceInfo &i : kInfos)
         if (i.type == type)
@@ -62,6 +67,8 @@ QString defaultAdditionalTag(TImportSource type, const QString &browserEntry)
         return u"ImportedZorbith"_s;
     case TImportSource::FirefoxPlaces:
         return u"fromFirefoxPlaces"_s;
+    case TImportSource::Chromium:
+        return u"fromChromium"_s;
     }
     return {};
 }
@@ -248,6 +255,116 @@ QString importBackupFileName(const QString &dataFile)
     return folder + name.left(dot) + u".BackupOnImport"_s + name.mid(dot);
 }
 
+TDateTime chromiumDate(QStringView text, TUnixDateConverter *converter)
+{
+    bool ok = false;
+    const qint64 us = text.trimmed().toLongLong(&ok);
+    constexpr qint64 kSecs1601To1970 = 11'644'473'600LL;
+    if (!ok || us <= 0)
+        return 0;
+    const qint64 secs = us / 1'000'000 - kSecs1601To1970;
+    if (secs <= 0)
+        return 0;
+    return converter ? (*converter)(secs) : unixSecondsToDate(secs);
+}
+
+QString TImportNote::text() const
+{
+    return getText2(key, p1, p2);
+}
+
+bool readSourceFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    if (f.size() > maxBytes) {
+        *error = getText1(u"txtImportTooLarge"_s, QString::number(maxBytes / (1024 * 1024)));
+        return false;
+    }
+    // Read no more than the cap even when the file grows meanwhile (or reports no size).
+    bytes = f.read(maxBytes + 1);
+    if (f.error() != QFileDevice::NoError) {
+        *error = f.errorString();
+        bytes.clear();
+        return false;
+    }
+    if (bytes.size() > maxBytes) {
+        *error = getText1(u"txtImportTooLarge"_s, QString::number(maxBytes / (1024 * 1024)));
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+// ---- private copies -------------------------------------------------------------------------
+
+TPrivateCopy::~TPrivateCopy()
+{
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
+}
+
+bool TPrivateCopy::make(const QString &source, QString *error)
+{
+    // mkdtemp makes the folder with mode 0700; the permissions are set again in case a umask or an
+    // unusual file system gave more.
+    QTemporaryDir dir(QDir::tempPath() + u"/zbtImport-XXXXXX"_s);
+    if (!dir.isValid()) {
+        *error = dir.errorString();
+        return false;
+    }
+    dir.setAutoRemove(false);
+    m_folder = dir.path();
+    if (!QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        *error = getText1(u"txtImportPrivateFolder"_s, m_folder);
+        return false;
+    }
+    m_path = m_folder + QLatin1Char('/') + QFileInfo(source).fileName();
+    for (const QString &suffix : {QString(), u"-wal"_s, u"-journal"_s}) {
+        const QString from = source + suffix;
+        if (!suffix.isEmpty() && !QFileInfo::exists(from))
+            continue;
+        QFile in(from);
+        QFile out(m_path + suffix);
+        if (!in.open(QIODevice::ReadOnly)) {
+            *error = in.errorString();
+            return false;
+        }
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            *error = out.errorString();
+            return false;
+        }
+        // In blocks: a places database of a long history can be hundreds of megabytes.
+        char buf[1 << 16];
+        for (;;) {
+            const qint64 n = in.read(buf, sizeof buf);
+            if (n < 0) {
+                *error = in.errorString();
+                return false;
+            }
+            if (n == 0)
+                break;
+            if (out.write(buf, n) != n) {
+                *error = out.errorString();
+                return false;
+            }
+        }
+        if (!out.flush()) {
+            *error = out.errorString();
+            return false;
+        }
+        out.close();
+        if (out.error() != QFileDevice::NoError) {
+            *error = out.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- the run --------------------------------------------------------------------------------
 
 TImportRun::TImportRun(TDM &dm)
@@ -285,24 +402,42 @@ TImportResult TImportRun::run(const TImportRequest &request)
             return result;
         }
         break;
+    case TImportSource::Favorites:
+    case TImportSource::Opera:
+    case TImportSource::PowerMarks:
+    case TImportSource::FirefoxPlaces:
+    case TImportSource::Chromium:
+        break;
     default:
         result.status = TImportStatus::Unsupported;
         return result;
     }
 
-    // Common start: the backup save, then the additional tag.
-    if (backupSave && !backupSave()) {
-        result.status = TImportStatus::BackupFailed;
-        return result;
+    switch (request.source) {
+    case TImportSource::Netscape:
+        if (startImport(request, result))
+            readNetscape(request, result);
+        break;
+    case TImportSource::OwnFile:
+        if (startImport(request, result))
+            readOwnFile(request, result);
+        break;
+    case TImportSource::Favorites:
+        importFavorites(*this, m_dm, request, result);
+        break;
+    case TImportSource::Opera:
+        importOpera(*this, m_dm, request, result);
+        break;
+    case TImportSource::PowerMarks:
+        importPowerMarks(*this, m_dm, request, result);
+        break;
+    case TImportSource::FirefoxPlaces:
+        importPlaces(*this, m_dm, request, result);
+        break;
+    case TImportSource::Chromium:
+        importChromium(*this, m_dm, request, result);
+        break;
     }
-    const QString extra = request.additionalTag.trimmed();
-    if (!extra.isEmpty())
-        result.additionalTag = m_dm.ImportNewKW(extra, false, false, nowDate(), 0, 0, {}, kOriginAdditional);
-
-    if (request.source == TImportSource::Netscape)
-        readNetscape(request, result);
-    else
-        readOwnFile(request, result);
 
     // A source that could not be read imports nothing: an additional tag this run created goes again.
     if (result.status == TImportStatus::ReadError && result.additionalTag != kNoId
@@ -315,6 +450,18 @@ TImportResult TImportRun::run(const TImportRequest &request)
         }
     }
     return result;
+}
+
+bool TImportRun::startImport(const TImportRequest &request, TImportResult &result)
+{
+    if (backupSave && !backupSave()) {
+        result.status = TImportStatus::BackupFailed;
+        return false;
+    }
+    const QString extra = request.additionalTag.trimmed();
+    if (!extra.isEmpty())
+        result.additionalTag = m_dm.ImportNewKW(extra, false, false, nowDate(), 0, 0, {}, kOriginAdditional);
+    return true;
 }
 
 void TImportRun::readOwnFile(const TImportRequest &request, TImportResult &result)

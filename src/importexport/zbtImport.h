@@ -1,8 +1,10 @@
 #pragma once
 // The GUI-free side of the import: source types and their texts, the statistics, the shared
-// conversions, the common start and the readers for Netscape bookmark files (type 2) and the program's own
-// data files and tags-as-text files (type 5). The dialog TfrmImport and the command-line tool both drive a
-// TImportRun; the run reports progress through a callback and stops at its abort flag, once per item.
+// conversions, the common start and the readers: Favorites folders (type 1), Netscape bookmark files (type 2),
+// Opera hotlists (type 3), PowerMarks exports (type 4), the program's own data files and tags-as-text files
+// (type 5), Firefox places databases (type 7) and the JSON bookmarks file of Chromium-family browsers (type 8). The
+// dialog TfrmImport and the command-line tool both drive a TImportRun; the run reports progress through a callback and
+// stops at its abort flag, once per item.
 
 #include "store/crkDB.h"
 
@@ -23,6 +25,7 @@ enum class TImportSource : int {
     PowerMarks = 4,
     OwnFile = 5,
     FirefoxPlaces = 7,
+    Chromium = 8,
 };
 
 // Tag origins under the names the store gives them: 0 the additional tag, 1 a folder name,
@@ -106,6 +109,29 @@ QString cleanImportMultiline(QStringView text);
 // The import backup: folder + name + ".BackupOnImport" + extension of the data file.
 QString importBackupFileName(const QString &dataFile);
 
+// Chromium keeps microseconds since 1601-01-01 UTC as text; 0, negative and unreadable values give 0.
+TDateTime chromiumDate(QStringView text, TUnixDateConverter *converter = nullptr);
+
+// A private copy of a database a browser may hold open: the file with its "-wal" and "-journal" in a fresh
+// folder that only the user can enter, so the history never lands in a shared folder and bookmarks still in
+// the write-ahead log are read. The folder goes with the object.
+class TPrivateCopy
+{
+public:
+    TPrivateCopy() = default;
+    ~TPrivateCopy();
+    TPrivateCopy(const TPrivateCopy &) = delete;
+    TPrivateCopy &operator=(const TPrivateCopy &) = delete;
+    // False with error set when the folder or a copy cannot be made.
+    bool make(const QString &source, QString *error);
+    QString path() const { return m_path; }
+    QString folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+    QString m_path;
+};
+
 // ---- running an import ---------------------------------------------------------------------
 
 struct TImportRequest
@@ -114,6 +140,7 @@ struct TImportRequest
     QString path;
     QString additionalTag; // trimmed; empty: none
     TDateTime minCreated = 0; // bookmarks created before are skipped (0 from the dialog: all)
+    bool ratingsToTags = true; // type 4: "Rating1" ... "Rating10" tags from the ratings (ChkBx_Ratings2Tags)
 };
 
 enum class TImportStatus : int {
@@ -132,6 +159,15 @@ struct TImportProgress
     qint64 total = 0; // of that many; 0 when unknown
 };
 
+// A line of the closing report beyond the statistics: a text-table key with its parameters.
+struct TImportNote
+{
+    QString key;
+    QString p1;
+    QString p2;
+    QString text() const; // looked up and filled in
+};
+
 struct TImportResult
 {
     TImportStatus status = TImportStatus::Done;
@@ -139,6 +175,7 @@ struct TImportResult
     TId additionalTag = kNoId; // the id of the additional tag, when one was given
     qint32 skippedQueries = 0; // Firefox "place:" entries (saved searches that only Firefox can open)
     qint32 skippedEmptyUrls = 0; // entries without an address ("msgPrblWithImportItem" answered OK)
+    QList<TImportNote> notes; // per-root counts, skipped trash, bookmarks outside every root, ...
     // True when the store may have changed (Done or Aborted).
     bool imported() const { return status == TImportStatus::Done || status == TImportStatus::Aborted; }
 };
@@ -166,13 +203,27 @@ public:
     // happens: every bookmark is merged whole or not at all.
     TImportResult run(const TImportRequest &request);
 
+    // For the readers: the common start after the source was checked (the backup save, then the additional
+    // tag); false (status BackupFailed) when the backup failed and nothing may be imported.
+    bool startImport(const TImportRequest &request, TImportResult &result);
+    void progress(qint64 done, qint64 total);
+
 private:
     TImportStatus prepareNetscape(const TImportRequest &request, TImportResult &result);
     void readNetscape(const TImportRequest &request, TImportResult &result);
     void readOwnFile(const TImportRequest &request, TImportResult &result);
-    void progress(qint64 done, qint64 total);
 
     TDM &m_dm;
     std::atomic<bool> m_abort {false};
     QByteArray m_source; // the source file's bytes between preparing and reading
 };
+
+// The readers of zbtImport_<source>.cpp; each checks its source, calls run.startImport and reads.
+void importFavorites(TImportRun &run, TDM &dm, const TImportRequest &request, TImportResult &result);
+void importOpera(TImportRun &run, TDM &dm, const TImportRequest &request, TImportResult &result);
+void importPowerMarks(TImportRun &run, TDM &dm, const TImportRequest &request, TImportResult &result);
+void importPlaces(TImportRun &run, TDM &dm, const TImportRequest &request, TImportResult &result);
+void importChromium(TImportRun &run, TDM &dm, const TImportRequest &request, TImportResult &result);
+
+// A source file read whole, refused beyond maxBytes; false with error set otherwise.
+bool readSourceFile(const QString &path, qint64 maxBytes, QByteArray &bytes, QString *error);

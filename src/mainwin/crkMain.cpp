@@ -652,9 +652,10 @@ void TfrmMain::buildMenus()
     z->addSeparator();
     QMenu *imp = z->addMenu(QString());
     imp->setObjectName(u"MnGr_Import"_s);
-    const std::pair<const char *, TImportSource> importItems[] = {{"MnIt_ImportIE", TImportSource::Favorites},
-        {"MnIt_ImportNS", TImportSource::Netscape}, {"MnIt_ImportSQLite", TImportSource::FirefoxPlaces},
-        {"MnIt_ImportOp", TImportSource::Opera}, {"MnIt_ImportPowerMarks", TImportSource::PowerMarks}};
+    const std::pair<const char *, TImportSource> importItems[]
+        = {{"MnIt_ImportIE", TImportSource::Favorites}, {"MnIt_ImportNS", TImportSource::Netscape},
+            {"MnIt_ImportSQLite", TImportSource::FirefoxPlaces}, {"MnIt_ImportOp", TImportSource::Opera},
+            {"MnIt_ImportPowerMarks", TImportSource::PowerMarks}, {"MnIt_ImportChromium", TImportSource::Chromium}};
     for (const auto &[name, source] : importItems) {
         const TImportSource type = source;
         item(imp, QString::fromLatin1(name), [this, type] { importFrom(type); });
@@ -831,6 +832,12 @@ void TfrmMain::loadSettings()
     const int tab = windowInt(u"FilterTabs_ActivePageIndex"_s);
     changeFilterTab(tab >= 0 && tab <= 2 ? tab : 0);
     setDirectTagsVisible(m_directTagsShown);
+}
+
+void TfrmMain::storeSettings()
+{
+    if (firstShowDone)
+        saveSettings();
 }
 
 void TfrmMain::saveSettings()

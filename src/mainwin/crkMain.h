@@ -289,6 +289,8 @@ public:
     void saveSettings();
     // The tool buttons chosen in the options.
     void showHideToolButtons();
+    // The "frmMain" section of the settings, when the window was shown (the close query writes it to the file).
+    void storeSettings();
 
     // ---- IBMlistOwner -------------------------------------------------------------------------------
     void selectionChangedByUser() override;

@@ -121,7 +121,7 @@ void TfrmMain::buildTakeOver()
     frameBMs->Actn_NewBM_UseKS->setEnabled(true);
     connect(frameBMs->Actn_NewBM_UseKS, &QAction::triggered, this, &TfrmMain::emptyBMfromMenuUseCurrentKS);
     onLinksDropped = [this](const QList<TDroppedLink> &links, TId keyset) {
-        // A drop on the list (Part of the list's drag and drop): the keyset of the row under the drop point.
+        // Links dropped on the list take the keyset of the row under the drop point.
         if (links.isEmpty() || takeOverBlockedByDialog())
             return;
         resetBMpropsData(BMpropsData);
@@ -343,7 +343,10 @@ void TfrmMain::BMfromMenuReplaceBM(QAction *item)
     const bool found = checkSetURLschonDaInBMpropsData();
     const int row = frameBMs->getDataOfCurrentBM(false, false);
     const TId c = row >= 0 ? frameBMs->model()->node(row).BMid : kNoId;
-    if (m_dm.checkBMinBMs(c)) {
+    if (!m_dm.checkBMinBMs(c)) {
+        // Nothing to replace: an ordinary take-over instead of a record that would store nothing.
+        BMpropsData.mode = found ? pmURLexists : pmNewFromData;
+    } else {
         if (found) {
             BMpropsData.mode = pmURLexists;
             if (BMpropsData.BMid != c)

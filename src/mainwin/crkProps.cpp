@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QTabBar>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -190,7 +191,29 @@ void TfrmBMprops::showEvent(QShowEvent *event)
     raise();
     activateWindow();
     ui->Edit_Titel->setFocus();
+    // The beginning of long texts is what tells them apart: the cursor stays at the start, also when the
+    // window's activation selects the whole description afterwards.
+    const auto toStart = [this] {
+        for (QLineEdit *e : {ui->Edit_Titel, ui->Edit_URL}) {
+            const qsizetype n = e->text().size();
+            if (e->hasSelectedText() && e->selectedText().size() == n)
+                e->setSelection(int(n), -int(n));
+            else
+                e->home(false);
+        }
+    };
+    toStart();
+    QTimer::singleShot(0, this, toStart);
     m_keyPreview = true;
+    for (QLabel *l : {ui->Lbl_OldDescr, ui->Lbl_NewDescr})
+        labelHintIfTruncated(l);
+}
+
+void TfrmBMprops::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    for (QLabel *l : {ui->Lbl_OldDescr, ui->Lbl_NewDescr})
+        labelHintIfTruncated(l);
 }
 
 void TfrmBMprops::prepareShowing()
@@ -302,6 +325,8 @@ void TfrmBMprops::DBinitializeForBM()
     }
     for (QLabel *l : {ui->Lbl_OldDescr, ui->Lbl_NewDescr})
         labelHintIfTruncated(l);
+    ui->Edit_Titel->home(false);
+    ui->Edit_URL->home(false);
     m_shownKS = k;
     m_dm.TagsOfKSsToAktAssignTZS(EinzelwertToArray(k));
     frameAssignTags->UpdateAll();
@@ -403,9 +428,10 @@ bool TfrmBMprops::checkURLnochNichtDa()
 
 void TfrmBMprops::setDescrLabelsEnabled()
 {
-    const QString t = ui->Edit_Titel->text();
-    ui->Lbl_OldDescr->setEnabled(ui->Lbl_OldDescr->text().compare(t, Qt::CaseInsensitive) != 0);
-    ui->Lbl_NewDescr->setEnabled(ui->Lbl_NewDescr->text().compare(t, Qt::CaseInsensitive) != 0);
+    // Trimmed on both sides: a click copies the label's text trimmed.
+    const QString t = ui->Edit_Titel->text().trimmed();
+    ui->Lbl_OldDescr->setEnabled(ui->Lbl_OldDescr->text().trimmed().compare(t, Qt::CaseInsensitive) != 0);
+    ui->Lbl_NewDescr->setEnabled(ui->Lbl_NewDescr->text().trimmed().compare(t, Qt::CaseInsensitive) != 0);
 }
 
 void TfrmBMprops::focusChanged(QWidget *now)
@@ -419,8 +445,10 @@ bool TfrmBMprops::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && (watched == ui->Lbl_OldDescr || watched == ui->Lbl_NewDescr)) {
         const QString t = static_cast<QLabel *>(watched)->text().trimmed();
-        if (!t.isEmpty())
+        if (!t.isEmpty()) {
             ui->Edit_Titel->setText(t);
+            ui->Edit_Titel->home(false);
+        }
         return true;
     }
     if (event->type() == QEvent::ShortcutOverride) {

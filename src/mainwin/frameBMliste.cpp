@@ -692,7 +692,9 @@ void TfrmeBMliste::sectionTitleClicked(int row, int x, bool ctrl)
     const ButtonRanges b = sectionButtonRanges();
     auto inside = [x](const int(&r)[2]) { return r[0] >= 0 && x > r[0] && x < r[1]; };
     if (inside(b.takeOver)) {
-        // The take-over menu comes with taking over bookmarks.
+        // The take-over menu with this section's tags.
+        clickedSection = row;
+        Actn_TakeOverUseTags->trigger();
         return;
     }
     if (inside(b.openAll)) {

@@ -61,6 +61,7 @@ void usage(FILE *err)
 {
     std::fputs("usage: zbt [--cancel] info FILE\n"
                "       zbt [--cancel] resave FILE OUT\n"
+               "       zbt [--cancel] convert-legacy SRC.crk OUT\n"
                "       zbt [--cancel] list FILE [--and TAG]... [--or TAG]... [--not TAG]... [--home]\n"
                "                [--search TEXT] [--words-only] [--in tags,title,url,comment] [--count] [--sections]\n"
                "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
@@ -618,6 +619,8 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
     const QString cmd = args.takeFirst();
     if (cmd == u"import"_s)
         return zbtImportCommand(args, out, err);
+    if (cmd == u"convert-legacy"_s)
+        return zbtConvertLegacyCommand(args, out, err);
     TDM dm;
     if (cmd == u"info"_s && args.size() == 1) {
         if (!load(dm, args[0], err))

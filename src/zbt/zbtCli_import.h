@@ -1,5 +1,6 @@
 #pragma once
-// zbt import FILE (--netscape SRC | --data SRC) [--tag TAG]
+// zbt import FILE (--netscape | --data | --favorites | --opera | --places | --powermarks | --chromium) SRC
+// [--ratings] [--tag TAG]; zbt convert-legacy SRC.crk OUT
 
 #include <QStringList>
 
@@ -7,3 +8,4 @@
 
 // args without the command word; messages and questions go through the sink zbtRun installed.
 int zbtImportCommand(const QStringList &args, FILE *out, FILE *err);
+int zbtConvertLegacyCommand(const QStringList &args, FILE *out, FILE *err);

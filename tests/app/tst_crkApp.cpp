@@ -5,6 +5,8 @@
 #include "app/zbtPlacement.h"
 #include "base/zbtOptions.h"
 #include "importexport/crkImport.h"
+#include "mainwin/crkMain.h"
+#include "mainwin/crkProps.h"
 #include "support/zbtFakePlatform.h"
 #include "support/zbtTestSupport.h"
 
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void deactivationSaves();
     void unexpectedErrorText();
     void windowPlacementRoundTrip();
+    void propsDialogPlacementKeptOverRestart();
+    void commandDroppedWhilePropsDialogOpen();
     void signalWhileQuestionOpen(); // last: it ends the event loops
 
 private:
@@ -459,6 +463,46 @@ void tst_crkApp::windowPlacementRoundTrip()
     QVERIFY(restoreWindowPlacement(&v, u"frmMain"_s));
     QCOMPARE(v.geometry().size(), QSize(640, 380));
     settingsStore().clear();
+}
+
+void tst_crkApp::propsDialogPlacementKeptOverRestart()
+{
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    TfrmBMprops *dlg = m_app->mainForm()->frmBMprops();
+    m_dialogResult = QDialog::Rejected;
+    m_inDialog = [dlg] { dlg->setGeometry(120, 130, 700, 450); };
+    m_app->mainForm()->Actn_NewBM->trigger();
+    QCOMPARE(m_dialogs, QStringList {u"frmBMprops"_s});
+    m_app->Ende();
+    QVERIFY(readWholeFile(appData(u"Zorbith/Zorbith.ini"_s)).contains(u"[frmBMProps]\r\nLeft=120\r\nTop=130\r\n"_s));
+    m_app.reset();
+    m_dm = std::make_unique<TDM>();
+    QVERIFY(start());
+    QCOMPARE(m_app->mainForm()->frmBMprops()->geometry(), QRect(120, 130, 700, 450));
+}
+
+void tst_crkApp::commandDroppedWhilePropsDialogOpen()
+{
+    // A second start while the dialog is open: dropped; the dialog, not the hidden main window, comes up.
+    writeIni("ShowAtStart=False\r\n");
+    QVERIFY(start());
+    TfrmMain *main = m_app->mainForm();
+    bool mainShown = true;
+    m_dialogResult = QDialog::Rejected;
+    m_inDialog = [&] {
+        main->frmBMprops()->show();
+        m_fp->instance->receive({u"pzbt:%3Cto%20url=%22https://x.example/%22%20silent=%22true%22/%3E"_s});
+        mainShown = main->isVisible();
+        main->frmBMprops()->hide();
+    };
+    main->Actn_NewBM->trigger();
+    QVERIFY(!mainShown);
+    QCOMPARE(m_dm->locateURL(u"https://x.example/"_s), kNoId);
+    QVERIFY(m_app->data().commandsAccepted);
+    // Accepted again afterwards.
+    m_fp->instance->receive({u"pzbt:%3Cto%20url=%22https://x.example/%22%20silent=%22true%22/%3E"_s});
+    QVERIFY(m_dm->locateURL(u"https://x.example/"_s) > 0);
 }
 
 void tst_crkApp::signalWhileQuestionOpen()

@@ -72,8 +72,10 @@ void tst_crkDM::sourceTableComplete()
 {
     const ToldDM &dm = ToldDM::instance();
     // The 152 source keys plus texts of the import dialog (Firefox file title, status and AutoSearch texts), the
-    // main window's status texts, the hints of the section-title buttons and the export error.
-    QCOMPARE(dm.sourceCount(), 174);
+    // main window's status texts, the hints of the section-title buttons, the export error, and the titles, closing
+    // notes, errors and tag notes of the Favorites, Opera, PowerMarks, places and Chromium readers, and the texts of
+    // the properties dialog and the take-over (notices, visit counts, tab captions, success hint, replace prefix).
+    QCOMPARE(dm.sourceCount(), 203);
     const QStringList quotedElsewhere {u"msgDateiNotFound"_s, u"qHeaderNotCrkTryAnyway"_s, u"msgMoreThan1000Tags"_s,
         u"msgUnknownKWanBMinXML"_s, u"msgTagMissingForTagSet"_s, u"msgInvalidTag"_s, u"qUseSettingsFromCrk"_s,
         u"qAutoSaveFileIsYounger"_s, u"qFileNotFoundButAutoSaveFile"_s, u"MsgDateiNotFoundEmptyLists"_s,

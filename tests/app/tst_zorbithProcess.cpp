@@ -21,6 +21,7 @@ private Q_SLOTS:
     void initTestCase();
     void handOverBetweenTwoProcesses();
     void staleLockAfterKill();
+    void percentEncodedTakeOverSavedOnSigterm();
     void secondUserCannotConnect();
 
 private:
@@ -57,7 +58,7 @@ void tst_zorbithProcess::initTestCase()
     m_env.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"xdgdata"_s));
     m_env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.filePath(u"run"_s));
     m_env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"cfg"_s));
-    m_env.insert(u"QT_LOGGING_RULES"_s, u"zbt.app.info=true"_s);
+    m_env.insert(u"QT_LOGGING_RULES"_s, u"zbt.app.info=true;zbt.takeover.info=true"_s);
 }
 
 QProcess *tst_zorbithProcess::startZorbith(const QStringList &args)
@@ -168,6 +169,34 @@ void tst_zorbithProcess::staleLockAfterKill()
     ::kill(pid_t(b->processId()), SIGINT);
     QVERIFY(b->waitForFinished(15000));
     QCOMPARE(b->exitCode(), 0);
+}
+
+void tst_zorbithProcess::percentEncodedTakeOverSavedOnSigterm()
+{
+    QString log;
+    std::unique_ptr<QProcess> first(startZorbith({u"-ini"_s, m_ini}));
+    QVERIFY2(waitForLog(first.get(), log, u"started"_s), qPrintable(log));
+    // The parameter as a browser hands a bookmarklet's address to the program.
+    std::unique_ptr<QProcess> second(
+        startZorbith({u"pzbt:%3Cto%20url=%22https://h.example/p?x=1&y=2%22%20"
+                      "title=%22Caf%C3%A9%22%20tags=%22a+b%22%20silent=%22true%22/%3E"_s}));
+    QVERIFY(second->waitForFinished(15000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(waitForLog(first.get(), log, u"stored silently"_s), qPrintable(log));
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QVERIFY(first->waitForFinished(15000));
+    QCOMPARE(first->exitCode(), 0);
+    TDM dm;
+    QVERIFY(dm.xmlLoadData(true, m_data, 0).ok());
+    const TId id = dm.locateURL(u"https://h.example/p?x=1&y=2"_s);
+    QVERIFY(id > 0);
+    QCOMPARE(dm.BM(id).url, u"https://h.example/p?x=1&y=2"_s);
+    QCOMPARE(dm.BM(id).title, u"Café"_s);
+    QStringList tags;
+    for (TId t : dm.getKWsOfKS(dm.BM(id).keysetID))
+        tags << dm.KW(t).title;
+    tags.sort();
+    QCOMPARE(tags, (QStringList {u"a"_s, u"b"_s}));
 }
 
 void tst_zorbithProcess::secondUserCannotConnect()

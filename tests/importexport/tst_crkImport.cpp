@@ -116,9 +116,12 @@ private Q_SLOTS:
     void failedBackupImportsNothing_data();
     void failedBackupImportsNothing();
     void ownDataFile();
-    void sourceWithoutReader();
+    void operaImportWithClosingNote();
+    void powerMarksRatingsFollowTheCheckBox_data();
+    void powerMarksRatingsFollowTheCheckBox();
     void autoSearch_data();
     void autoSearch();
+    void autoSearchChromiumAndFavorites();
     void powerMarksHintsFirst();
     void modalEntry();
 
@@ -205,6 +208,9 @@ void tst_crkImport::sourceTypes_data()
     QTest::newRow("7 places") << 7 << u"Zorbith - Import Bookmarks from places.sqlite"_s << u"fromFirefoxPlaces"_s
                               << true << false << false << u"Firefox places database (places.sqlite)"_s
                               << u"SQlite files (*.sqlite)"_s << u"places.sqlite"_s << true;
+    QTest::newRow("8 Chromium") << 8 << u"Zorbith - Import Chromium-family bookmarks"_s << u"fromChromium"_s << true
+                                << false << false << u"Bookmarks file of a Chromium-family browser (Bookmarks)"_s
+                                << u"Chromium bookmarks (Bookmarks);;All files (*)"_s << u"Bookmarks"_s << false;
 }
 
 void tst_crkImport::sourceTypes()
@@ -488,18 +494,45 @@ void tst_crkImport::ownDataFile()
     QCOMPARE(tagId(*m_dm, u"fromBroken"_s), kNoId);
 }
 
-void tst_crkImport::sourceWithoutReader()
+void tst_crkImport::operaImportWithClosingNote()
 {
-    const QString source = writeTemp(m_dir->path(), u"opera6.adr"_s, "Opera Hotlist version 2.0\n");
-    const TId highestTag = m_dm->getHighestAktivKWid();
+    const QString source = writeTemp(m_dir->path(), u"opera6.adr"_s,
+        "Opera Hotlist version 2.0\r\n\r\n#FOLDER\r\n\tNAME=Work\r\n\r\n#URL\r\n\tNAME=A\r\n"
+        "\tURL=https://a.example/\r\n\r\n-\r\n#FOLDER\r\n\tNAME=Trash\r\n\tTRASH FOLDER=YES\r\n\r\n"
+        "#URL\r\n\tNAME=Old\r\n\tURL=https://old.example/\r\n\r\n-\r\n");
     show(TImportSource::Opera);
     m_dlg->Edit_ImportSourcePfad->setText(source);
     m_dlg->Bttn_Importieren->click();
-    QCOMPARE(m_dlg->Lbl_ImportStatus->text(), u"Import from this source is not available in this version."_s);
-    QVERIFY(!QFile::exists(TAppData::backupName(dataPath(), u".BackupOnImport"_s, 0)));
-    QCOMPARE(m_dm->getHighestAktivKWid(), highestTag); // no additional tag either
-    QVERIFY(!m_dlg->dataChanged());
-    QVERIFY(m_dlg->Bttn_Importieren->isEnabled());
+    QCOMPARE(m_dlg->lastResult().status, TImportStatus::Done);
+    QCOMPARE(
+        m_dlg->Lbl_ImportStatus->text(), u"Import finished.\nOpera's trash folder was skipped (1 bookmarks in it)."_s);
+    QCOMPARE(texts(m_dlg->statistikValues).first(), u"1"_s);
+    QCOMPARE(bookmarksByUrl(*m_dm).value(u"https://a.example/"_s).tags, (QStringList {u"fromOpera"_s, u"Work"_s}));
+    QVERIFY(QFile::exists(TAppData::backupName(dataPath(), u".BackupOnImport"_s, 0)));
+    QVERIFY(m_dlg->dataChanged());
+}
+
+void tst_crkImport::powerMarksRatingsFollowTheCheckBox_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("checked") << true;
+    QTest::newRow("unchecked") << false;
+}
+
+void tst_crkImport::powerMarksRatingsFollowTheCheckBox()
+{
+    QFETCH(bool, checked);
+    const QString source = writeTemp(m_dir->path(), u"pm.html"_s,
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!--Powermarks Format 3.5-->\n<DL><p>\n"
+        "<DT><A HREF=\"https://a.example/\">A</A>\n<DD><!--mdata=[x][0][0][0][0][0][0][0][0][0][0][7]--><BR>\n");
+    show(TImportSource::PowerMarks);
+    m_dlg->ChkBx_Ratings2Tags->setChecked(checked);
+    m_dlg->Bttn_PMwarnungOK->click();
+    m_dlg->Edit_ImportSourcePfad->setText(source);
+    m_dlg->Bttn_Importieren->click();
+    QCOMPARE(m_dlg->lastResult().status, TImportStatus::Done);
+    QCOMPARE(bookmarksByUrl(*m_dm).value(u"https://a.example/"_s).tags,
+        checked ? (QStringList {u"fromPowermarks"_s, u"Rating7"_s}) : QStringList {u"fromPowermarks"_s});
 }
 
 void tst_crkImport::autoSearch_data()
@@ -527,7 +560,7 @@ void tst_crkImport::autoSearch_data()
         << QString() << false
         << QStringList {u"Firefox (default): HOME/.mozilla/firefox/p1.default/places.sqlite\n"_s,
                u"Chromium (Default): HOME/.config/chromium/Default/Bookmarks\n"_s,
-               u"Firefox keeps its bookmarks in places.sqlite"_s, u"Chromium and Google Chrome keep"_s};
+               u"Firefox keeps its bookmarks in places.sqlite"_s, u"Chromium, Chrome, Edge, Brave and Vivaldi keep"_s};
 }
 
 void tst_crkImport::autoSearch()
@@ -555,6 +588,29 @@ void tst_crkImport::autoSearch()
         part.replace(u"HOME"_s, home());
         QVERIFY2(report.contains(part), qPrintable(report));
     }
+}
+
+void tst_crkImport::autoSearchChromiumAndFavorites()
+{
+    QDateTime t(QDate(2025, 5, 1), QTime(10, 0));
+    QVERIFY(touch(QDir(home()).filePath(u".config/BraveSoftware/Brave-Browser/Default/Bookmarks"_s), "{}", t));
+    QVERIFY(touch(QDir(home()).filePath(u".config/google-chrome/Profile 1/Bookmarks"_s), "{}", t.addSecs(60)));
+    QVERIFY(touch(QDir(home()).filePath(u".mozilla/firefox/p1/places.sqlite"_s), "x", t.addSecs(120)));
+    show(TImportSource::Chromium);
+    m_dlg->Bttn_AutoSearch->click();
+    QCOMPARE(
+        m_dlg->Edit_ImportSourcePfad->text(), QDir(home()).filePath(u".config/google-chrome/Profile 1/Bookmarks"_s));
+    QCOMPARE(m_msgs->keys(), QStringList {u"msgMehrereBMfiles"_s});
+    const QString report = m_dlg->Memo_AutoSearch->toPlainText();
+    QVERIFY2(report.contains(u"Brave (Default): "_s), qPrintable(report));
+    QVERIFY2(!report.contains(u"keep their bookmarks in a file named"_s), qPrintable(report));
+
+    // Favorites: the folder of a Windows user under Wine fills the empty path box when the dialog is shown.
+    QVERIFY(QDir().mkpath(QDir(home()).filePath(u".wine/drive_c/users/ann/Favorites"_s)));
+    QVERIFY(QDir().mkpath(QDir(home()).filePath(u".wine/drive_c/users/Public/Favorites"_s)));
+    m_dlg->hide();
+    show(TImportSource::Favorites);
+    QCOMPARE(m_dlg->Edit_ImportSourcePfad->text(), QDir(home()).filePath(u".wine/drive_c/users/ann/Favorites"_s));
 }
 
 void tst_crkImport::powerMarksHintsFirst()

@@ -238,20 +238,32 @@ private Q_SLOTS:
         QCOMPARE(dm2.importCounters.kwCreated[int(kOriginAdditional)], 1);
     }
 
-    void unsupportedTypes()
+    // A source the reader refuses changes nothing: no backup, no additional tag.
+    void refusedSourceChangesNothing_data()
     {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<TImportStatus>("status");
+        QTest::newRow("favorites: no folder") << 1 << TImportStatus::SourceNotFound;
+        QTest::newRow("opera: declined") << 3 << TImportStatus::Declined;
+        QTest::newRow("powermarks: declined") << 4 << TImportStatus::Declined;
+        QTest::newRow("places: no database") << 7 << TImportStatus::ReadError;
+        QTest::newRow("chromium: no JSON") << 8 << TImportStatus::ReadError;
+        QTest::newRow("unknown type") << 6 << TImportStatus::Unsupported;
+    }
+    void refusedSourceChangesNothing()
+    {
+        QFETCH(int, type);
+        QFETCH(TImportStatus, status);
         TDM dm;
         TImportRun run(dm);
         bool backup = false;
         run.backupSave = [&] { return backup = true; };
-        for (TImportSource t :
-            {TImportSource::Favorites, TImportSource::Opera, TImportSource::PowerMarks, TImportSource::FirefoxPlaces}) {
-            TImportRequest req;
-            req.source = t;
-            req.path = testData(u"netscape/chromium_export.html"_s);
-            req.additionalTag = u"x"_s;
-            QCOMPARE(run.run(req).status, TImportStatus::Unsupported);
-        }
+        m_msgs->answer(TMsgAnswer::Cancel);
+        TImportRequest req;
+        req.source = TImportSource(type);
+        req.path = testData(u"netscape/chromium_export.html"_s);
+        req.additionalTag = u"x"_s;
+        QCOMPARE(run.run(req).status, status);
         QVERIFY(!backup);
         QCOMPARE(dm.countActiveKWs(), 0);
     }

@@ -1,8 +1,10 @@
-// zbt import FILE (--netscape SRC | --data SRC) [--tag TAG], run in-process.
+// zbt import FILE (--netscape | --data | --favorites | --opera | --places | --powermarks | --chromium) SRC
+// [--ratings] [--tag TAG], run in-process.
 #include "importexport/zbtImport.h"
 #include "importexport/zbtImportTestUtil.h"
 #include "support/zbtTestSupport.h"
 #include "zbt/zbtCli.h"
+#include "zbtPlacesGen.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +196,91 @@ private Q_SLOTS:
         QCOMPARE(readBytes(file), before);
     }
 
+    // Each new kind end to end: the statistics and the closing notes on standard output, the bookmarks in FILE.
+    void otherKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("extraArgs");
+        QTest::addColumn<QStringList>("outLines");
+        QTest::addColumn<QStringList>("tagsOfFirst");
+        QTest::newRow("favorites") << u"--favorites"_s << QStringList {}
+                                   << QStringList {u"Created bookmarks: 2"_s, u"Tags created from folder names: 1"_s}
+                                   << QStringList {u"fromIE"_s, u"Work"_s};
+        QTest::newRow("opera") << u"--opera"_s << QStringList {}
+                               << QStringList {u"Created bookmarks: 2"_s,
+                                      u"Opera's trash folder was skipped (1 bookmarks in it)."_s}
+                               << QStringList {u"fromIE"_s, u"Work"_s};
+        QTest::newRow("places") << u"--places"_s << QStringList {}
+                                << QStringList {u"Created bookmarks: 2"_s, u"Bookmarks Menu: 1 bookmarks read"_s,
+                                       u"Bookmarks Toolbar: 1 bookmarks read"_s}
+                                << QStringList {u"fromIE"_s, u"Work"_s};
+        QTest::newRow("chromium") << u"--chromium"_s << QStringList {}
+                                  << QStringList {u"Created bookmarks: 2"_s, u"Bookmarks bar: 1 bookmarks read"_s,
+                                         u"Other bookmarks: 1 bookmarks read"_s}
+                                  << QStringList {u"fromIE"_s, u"Work"_s};
+        QTest::newRow("powermarks") << u"--powermarks"_s << QStringList {}
+                                    << QStringList {u"Created bookmarks: 2"_s, u"Imported tags: 1"_s}
+                                    << QStringList {u"fromIE"_s, u"Work"_s};
+        QTest::newRow("powermarks ratings")
+            << u"--powermarks"_s << QStringList {u"--ratings"_s}
+            << QStringList {u"Created bookmarks: 2"_s, u"Additionally created tags: 3"_s}
+            << QStringList {u"fromIE"_s, u"Rating3"_s, u"Work"_s};
+    }
+    void otherKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, extraArgs);
+        QFETCH(QStringList, outLines);
+        QFETCH(QStringList, tagsOfFirst);
+        // Each source: https://first.example/ filed under Work (tagged Work in PowerMarks), and
+        // https://second.example/ at the top.
+        QString source;
+        if (kind == u"--favorites"_s) {
+            source = path(u"Favorites"_s);
+            QVERIFY(QDir().mkpath(source + u"/Work"_s));
+            QVERIFY(writeWholeFile(source + u"/Work/First.url"_s, "[InternetShortcut]\nURL=https://first.example/\n"));
+            QVERIFY(writeWholeFile(source + u"/Second.url"_s, "[InternetShortcut]\nURL=https://second.example/\n"));
+        } else if (kind == u"--opera"_s) {
+            source = writeTemp(m_dir->path(), u"opera6.adr"_s,
+                "Opera Hotlist version 2.0\nOptions: encoding = utf8, version=3\n\n#FOLDER\n\tNAME=Work\n\n#URL\n"
+                "\tNAME=First\n\tURL=https://first.example/\n\n-\n\n#URL\n\tNAME=Second\n"
+                "\tURL=https://second.example/\n\n#FOLDER\n\tNAME=Trash\n\tTRASH FOLDER=YES\n\n#URL\n"
+                "\tNAME=Gone\n\tURL=https://gone.example/\n\n-\n");
+        } else if (kind == u"--places"_s) {
+            source = path(u"places.sqlite"_s);
+            PlacesDbBuilder b(source);
+            const qint64 work = b.folder(PlacesDbBuilder::kMenu, u"Work"_s);
+            b.bookmark(work, b.place(u"https://first.example/"_s), u"First"_s);
+            b.bookmark(PlacesDbBuilder::kToolbar, b.place(u"https://second.example/"_s), u"Second"_s);
+        } else if (kind == u"--chromium"_s) {
+            source = writeTemp(m_dir->path(), u"Bookmarks"_s,
+                "{'roots': {'bookmark_bar': {'type': 'folder', 'children': [{'type': 'folder', 'name': 'Work', "
+                "'children': [{'type': 'url', 'name': 'First', 'url': 'https://first.example/'}]}]}, "
+                "'other': {'type': 'folder', 'children': [{'type': 'url', 'name': 'Second', "
+                "'url': 'https://second.example/'}]}}}"_ba.replace('\'', '"'));
+        } else {
+            source = writeTemp(m_dir->path(), u"pm.html"_s,
+                "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<!--Powermarks Format 3.5-->\n<!--kword=[Work]-->\n<DL><p>\n"
+                "<DT><A HREF=\"https://first.example/\">First</A>\n<DD><!--KEYWORDS-->work other"
+                "<!--mdata=[x][0][0][0][0][0][0][0][0][0][0][3]--><BR>\n"
+                "<DT><A "
+                "HREF=\"https://second.example/\">Second</A>\n<DD><!--mdata=[x][0][0][0][0][0][0][0][0][0][0][A]-->"
+                "<BR>\n</DL>\n");
+        }
+        const QString file = path(u"new.xzbt"_s);
+        const CliRun r = zbt(QStringList {u"import"_s, file, kind, source, u"--tag"_s, u"fromIE"_s} + extraArgs);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : std::as_const(outLines))
+            QVERIFY2(lines.contains(line), qPrintable(r.out));
+        TDM dm;
+        QVERIFY(dm.xmlLoadData(true, file, kNoId).ok());
+        const auto bms = bookmarksByUrl(dm);
+        QCOMPARE(bms.size(), 2);
+        QCOMPARE(bms.value(u"https://first.example/"_s).tags, tagsOfFirst);
+    }
+
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -203,6 +290,10 @@ private Q_SLOTS:
         QTest::newRow("two sources") << QStringList {u"import"_s, u"f"_s, u"--netscape"_s, u"a"_s, u"--data"_s, u"b"_s};
         QTest::newRow("tag without value") << QStringList {u"import"_s, u"f"_s, u"--netscape"_s, u"a"_s, u"--tag"_s};
         QTest::newRow("unknown option") << QStringList {u"import"_s, u"f"_s, u"--netscape"_s, u"a"_s, u"--x"_s};
+        QTest::newRow("ratings for another kind")
+            << QStringList {u"import"_s, u"f"_s, u"--opera"_s, u"a"_s, u"--ratings"_s};
+        QTest::newRow("two new kinds") << QStringList {
+            u"import"_s, u"f"_s, u"--places"_s, u"a"_s, u"--chromium"_s, u"b"_s};
     }
     void usage()
     {

@@ -112,3 +112,28 @@ inline TImportResult importNetscape(TDM &dm, const QString &path, const QString 
     req.additionalTag = tag;
     return r.run(req);
 }
+
+inline TImportResult importFrom(
+    TDM &dm, TImportSource type, const QString &path, const QString &tag = {}, TImportRun *run = nullptr)
+{
+    TImportRun local(dm);
+    TImportRun &r = run ? *run : local;
+    TImportRequest req;
+    req.source = type;
+    req.path = path;
+    req.additionalTag = tag;
+    return r.run(req);
+}
+
+inline QStringList noteTexts(const TImportResult &r)
+{
+    QStringList out;
+    for (const TImportNote &n : r.notes)
+        out << n.text();
+    return out;
+}
+
+inline QString fixture(const QString &rel)
+{
+    return QStringLiteral(ZBT_FIXTURES_DIR "/") + rel;
+}

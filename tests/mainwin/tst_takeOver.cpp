@@ -105,6 +105,7 @@ private:
     QAction *menuItem(QMenu *m, const QString &name) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHooks> m_hooks;
     std::unique_ptr<FakeMessages> m_msgs;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<TDM> m_dm;
@@ -121,8 +122,7 @@ void tst_takeOver::initTestCase()
 void tst_takeOver::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    settingsStore().load(m_dir->filePath(u"Zorbith.ini"_s));
-    appOptions().reset();
+    m_hooks = std::make_unique<TestHooks>(m_dir->filePath(u"Zorbith.ini"_s));
     m_msgs = std::make_unique<FakeMessages>();
     m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2026, 3, 14), QTime(18, 0)));
     m_dm = std::make_unique<TDM>();
@@ -145,8 +145,7 @@ void tst_takeOver::cleanup()
     m_dm.reset();
     m_clock.reset();
     m_msgs.reset();
-    settingsStore().load({});
-    appOptions().reset();
+    m_hooks.reset();
     m_dir.reset();
 }
 
