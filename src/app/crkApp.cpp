@@ -28,6 +28,7 @@
 #include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -454,12 +455,22 @@ void TfrmApp::FocusAbgebenIfOnlyAccTr()
     // On X11 the window manager gives the focus back when our last window hides; nothing to do here.
 }
 
+QString TfrmApp::helpFile() const
+{
+    const QString beside = m_data.paths.programFolder + u"help/index.html"_s;
+    const QString shared = QDir::cleanPath(m_data.paths.programFolder + u"../share/zorbith/help/index.html"_s);
+    return !QFileInfo::exists(beside) && QFileInfo::exists(shared) ? shared : beside;
+}
+
 void TfrmApp::showHelp(int context)
 {
-    Q_UNUSED(context); // the context numbers belong to the help file, which is not part of the program
     const QString file = helpFile();
     if (QFileInfo::exists(file)) {
-        Desktop::openWithDefaultHandler(file);
+        // The page of the topic: context numbers above 1000 are a control's, its topic is the tenth.
+        QUrl url = QUrl::fromLocalFile(file);
+        if (context > 0)
+            url.setFragment(u"ctx"_s + QString::number(context > 1000 ? context / 10 : context));
+        Desktop::openWithDefaultHandler(url.toString());
         return;
     }
     if (m_helpMissingReported)

@@ -47,7 +47,8 @@ public:
 
     TAppData &data() { return m_data; }
     const TCommandLine &commandLine() const { return m_cmd; }
-    QString helpFile() const { return m_data.paths.programFolder + QStringLiteral("zbtHelp.chm"); }
+    // The installed HTML help: beside the program or in the shared data folder of an installation.
+    QString helpFile() const;
 
     // Derived settings of step 6.
     int a2zButtonCount() const { return m_a2zButtons; }

@@ -916,6 +916,15 @@ void TfrmMain::firstShowInit()
     firstShowDone = true;
 }
 
+void TfrmMain::setMenuTogglesFromOpts()
+{
+    // A toggle changed in the View menu lasts until the window is shown again.
+    Actn_ToggleAutoHide->setChecked(readOptionBool(u"HideOnURL"_s, true));
+    Actn_ToggleA2Zmenus->setChecked(readOptionBool(u"A2ZButtonBarsVisible"_s, true));
+    Actn_ToggleDirectButtons->setChecked(readOptionBool(u"DirectButtonsVisible"_s, true));
+    applyTagsFrameToggles();
+}
+
 void TfrmMain::applyTagsFrameToggles()
 {
     if (!firstShowDone)
@@ -934,11 +943,7 @@ void TfrmMain::showEvent(QShowEvent *event)
     const bool first = !firstShowDone;
     if (first)
         firstShowInit();
-    // View toggles from the options.
-    Actn_ToggleAutoHide->setChecked(readOptionBool(u"HideOnURL"_s, true));
-    Actn_ToggleA2Zmenus->setChecked(readOptionBool(u"A2ZButtonBarsVisible"_s, true));
-    Actn_ToggleDirectButtons->setChecked(readOptionBool(u"DirectButtonsVisible"_s, true));
-    applyTagsFrameToggles();
+    setMenuTogglesFromOpts();
     Pnl_Keywords->layout()->setContentsMargins(Actn_ToggleA2Zmenus->isChecked() ? 4 : 8, 2, 2, 2);
     initChkBxnTextFilter();
     initChkBxnDateFilter();

@@ -289,6 +289,8 @@ public:
     void saveSettings();
     // The tool buttons chosen in the options.
     void showHideToolButtons();
+    // The View menu's toggles from the options (every showing of the window, and the preferences).
+    void setMenuTogglesFromOpts();
     // The "frmMain" section of the settings, when the window was shown (the close query writes it to the file).
     void storeSettings();
 

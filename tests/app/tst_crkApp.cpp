@@ -407,7 +407,7 @@ void tst_crkApp::helpMissingReportedOnce()
     m_app->showHelp(1234);
     m_app->showHelp();
     QCOMPARE(m_msgs->keys(), QStringList {u"MsgDateiNotFound"_s});
-    QVERIFY(m_msgs->shown.at(0).text.contains(u"zbtHelp.chm"_s));
+    QVERIFY(m_msgs->shown.at(0).text.contains(u"help/index.html"_s));
 }
 
 void tst_crkApp::importDialogOfTheApplication()

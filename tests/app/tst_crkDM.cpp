@@ -74,16 +74,17 @@ void tst_crkDM::sourceTableComplete()
     // The 152 source keys plus texts of the import dialog (Firefox file title, status and AutoSearch texts), the
     // main window's status texts, the hints of the section-title buttons, the export error, and the titles, closing
     // notes, errors and tag notes of the Favorites, Opera, PowerMarks, places and Chromium readers, and the texts of
-    // the properties dialog and the take-over (notices, visit counts, tab captions, success hint, replace prefix).
-    QCOMPARE(dm.sourceCount(), 203);
+    // the properties dialog and the take-over (notices, visit counts, tab captions, success hint, replace prefix),
+    // and the main window's opening texts (open-in-browser submenu, failed opening, many addresses at once).
+    QCOMPARE(dm.sourceCount(), 206);
     const QStringList quotedElsewhere {u"msgDateiNotFound"_s, u"qHeaderNotCrkTryAnyway"_s, u"msgMoreThan1000Tags"_s,
         u"msgUnknownKWanBMinXML"_s, u"msgTagMissingForTagSet"_s, u"msgInvalidTag"_s, u"qUseSettingsFromCrk"_s,
         u"qAutoSaveFileIsYounger"_s, u"qFileNotFoundButAutoSaveFile"_s, u"MsgDateiNotFoundEmptyLists"_s,
         u"msgPrblOnLoad-SaveDisabled"_s, u"msgCouldNotSaveDataToTmp"_s, u"msgCouldNotSaveDirNotFound"_s,
         u"msgCouldNotCopyFromTmp"_s, u"qCouldNotSaveCloseAnyway"_s, u"msgAutoTakeOverInvalid"_s,
         u"msgShowMainInvalidData"_s, u"msgShortcutBrNotRecognized"_s, u"txtImportHeaderSQlite"_s,
-        u"txtFindMozSQliteFileTitel"_s, u"msgBMletsDateiNotFound"_s, u"mnNoURLfromBrowser"_s,
-        u"mnNoURLfromClipboard"_s};
+        u"txtFindMozSQliteFileTitel"_s, u"msgBMletsDateiNotFound"_s, u"mnNoURLfromBrowser"_s, u"mnNoURLfromClipboard"_s,
+        u"mnOpenInBrowser"_s, u"msgCouldNotOpenURL"_s, u"qOpenManyURLs"_s};
     for (const QString &k : quotedElsewhere)
         QVERIFY2(dm.hasSourceKey(k), qPrintable(k));
     for (const QString &k : dm.sourceKeys())
