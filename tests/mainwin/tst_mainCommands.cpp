@@ -2,8 +2,8 @@
 // with Undo, follow and return, the bookmark menu, copying and opening.
 #include "app/crkAppData.h"
 #include "app/zbtFileDialogs.h"
-#include "base/zbtText.h"
 #include "base/zbtOptions.h"
+#include "base/zbtText.h"
 #include "mainwin/crkMain.h"
 #include "support/zbtTestSupport.h"
 
