@@ -796,7 +796,7 @@ void TfrmApp::preferencesApplied()
         getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
     }
     if (TfrmMain *main = mainForm())
-        main->showHideToolButtons();
+        main->applyPreferences(m_listFont, m_nodeHeight);
     showHideAccessTriangle();
 }
 

@@ -953,6 +953,11 @@ void TfrmMain::showEvent(QShowEvent *event)
     const bool first = !firstShowDone;
     if (first)
         firstShowInit();
+    FormShow(first);
+}
+
+void TfrmMain::FormShow(bool first)
+{
     setMenuTogglesFromOpts();
     Pnl_Keywords->layout()->setContentsMargins(Actn_ToggleA2Zmenus->isChecked() ? 4 : 8, 2, 2, 2);
     initChkBxnTextFilter();
@@ -969,6 +974,29 @@ void TfrmMain::showEvent(QShowEvent *event)
     } else if (updatePending) {
         updatePending = false;
         UpdateAll(smKeep);
+    }
+}
+
+void TfrmMain::applyPreferences(const QFont &listFont, int nodeHeight)
+{
+    m_listFont = listFont;
+    m_rowHeight = std::max(nodeHeight, QFontMetrics(listFont).height() + 2);
+    showHideToolButtons();
+    // Before the first showing the window takes everything up when it shows.
+    if (!firstShowDone)
+        return;
+    frameBMs->setFonts(m_listFont, m_rowHeight);
+    frameBMs->setColumnsSichtbar();
+    // The tags frames refresh their A-Z captions with the fonts.
+    for (ITagsFrame *f :
+        {frameFilterTagsMain, frameFilterTagsAND, frameFilterTagsOR, frameFilterTagsNOT, frameAssignTags})
+        f->setFonts(m_listFont, m_rowHeight);
+    if (isVisible()) {
+        UpdateAll(smKeep);
+        FormShow(false);
+    } else {
+        setMenuTogglesFromOpts();
+        updatePending = true;
     }
 }
 

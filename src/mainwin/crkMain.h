@@ -314,6 +314,9 @@ public:
     void showHideToolButtons();
     // The View menu's toggles from the options (every showing of the window, and the preferences).
     void setMenuTogglesFromOpts();
+    // After the preferences: list font and row height, column visibility, A-Z captions, toggles and tool
+    // buttons; a visible window updates and runs its show handler.
+    void applyPreferences(const QFont &listFont, int nodeHeight);
     // The "frmMain" section of the settings, when the window was shown (the close query writes it to the file).
     void storeSettings();
 
@@ -414,6 +417,7 @@ private:
     void buildToolBars();
     void loadSettings();
     void firstShowInit();
+    void FormShow(bool first);
     void applyFilterPanelWidth();
     // The A-Z bars and the direct-button column after their actions.
     void applyTagsFrameToggles();
