@@ -819,8 +819,12 @@ void TfrmApp::showPreferences()
     QStringList types;
     if (m_brTools) {
         m_brTools->Browserpaths2mtbl();
-        for (const BrowserDefinition &d : m_brTools->defs.rows())
+        m_prefs->browserTypeIcons.clear();
+        for (const BrowserDefinition &d : m_brTools->defs.rows()) {
             types << d.BrowserTyp;
+            if (!d.Path.trimmed().isEmpty())
+                m_prefs->browserTypeIcons.insert(d.BrowserTyp, browserExecutableIcon(d.Path));
+        }
         m_prefs->defs = &m_brTools->defs;
     }
     m_prefs->browserTypes = types;
