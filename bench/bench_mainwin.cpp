@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -99,8 +101,47 @@ void BM_KeepUpdateAtHome(benchmark::State &state)
     state.counters["rows"] = f.window->frameBMs->model()->rowCount();
 }
 
+// One search text set at once: one update (what every keystroke cost when each ran its own update).
+void BM_SearchTextUpdate(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.dm.setTagAsFilterTag(kNoId, true, TFilterGroup::And, -1);
+    f.window->changeFilterTab(2);
+    int i = 0;
+    for (auto _ : state)
+        f.window->Edit_Suchtext->setText((i++ & 1) ? u"exam"_s : u"examp"_s);
+    state.counters["bookmarks"] = f.window->filteredBMcount;
+}
+
+// Five keys typed quickly into the search box (queued before the window gets to them), until the list
+// shows the last one: the keys are collected into one update instead of five.
+void BM_TypeAheadFiveKeys(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.dm.setTagAsFilterTag(kNoId, true, TFilterGroup::And, -1);
+    f.window->changeFilterTab(2);
+    QLineEdit *edit = f.window->Edit_Suchtext;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit->setText(QString());
+        state.ResumeTiming();
+        for (const QChar c : u"examp"_s) {
+            QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+            QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
+        }
+        const int before = f.window->updateCount;
+        do
+            QCoreApplication::processEvents();
+        while (edit->text().size() < 5 || f.window->searchUpdatePending());
+        state.counters["updates"] = f.window->updateCount - before;
+    }
+    state.counters["bookmarks"] = f.window->filteredBMcount;
+}
+
 } // namespace
 
+BENCHMARK(BM_SearchTextUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeAheadFiveKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TagFilterChange)->Arg(0)->Arg(10)->Arg(100)->ArgName("tagRank")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HomeAndBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeepUpdateAtHome)->Unit(benchmark::kMillisecond);

@@ -307,11 +307,10 @@ void TfrmApp::createWindows()
     main->browserLinks = this;
     QCoreApplication::processEvents();
     main->frmBMprops();
-    // The list's Open command: the user's default browser rule (in a tab of a configured browser, or the
-    // system's default browser); visits count only for what was handed over.
-    main->onOpenBookmarks
-        = [this](const TIdList &ids) { m_brTools->openURLsInCrkDefaultBrowser(m_dm, ids, appOptions()); };
-    connect(m_brTools, &TBrTools::bookmarksOpened, main, [main] { main->updateAll(smKeep); });
+    // The list's Open command and the bookmark menu's open entries: the configured browsers; visits count
+    // only for what was handed over.
+    main->browserOpen = this;
+    connect(m_brTools, &TBrTools::bookmarksOpened, main, [main] { main->bookmarksOpened(); });
     QCoreApplication::processEvents();
     // [later: tag properties TfrmKWprops]
     m_prefs = new TfrmPreferences(this);
@@ -723,6 +722,55 @@ void TfrmApp::PpMn_OpenInItems(QMenu *menu, int insertIndex, int n)
         menu->insertAction(before, a);
 }
 
+QList<TBrowserOpenEntry> TfrmApp::browserOpenEntries()
+{
+    QList<TBrowserOpenEntry> entries;
+    if (!m_brTools)
+        return entries;
+    const int dflt = readOptionInt(u"OpenInBrowser"_s, 0);
+    const QString openIn = getText(u"mnOpenInBrowserPrefix"_s);
+    for (int n = 1; n <= kBrowserSlots; ++n) {
+        const TBrowserData &d = m_brTools->brData[size_t(n)];
+        if (!d.active)
+            continue;
+        const int manner = d.dfltOpen == 0 ? 1 : d.dfltOpen;
+        const qint32 i = d.iconIndex;
+        const QIcon icon = i >= 0 && i < m_brIcons->plain.size() ? m_brIcons->plain.at(i) : QIcon();
+        const std::array<std::pair<const QString *, int>, 3> kinds {
+            {{&d.methodOpen, -n}, {&d.methodOpenNewT, n}, {&d.methodOpenNewW, n + 10}}};
+        const std::array<QString, 3> suffixes {
+            QString(), getText(u"mnOpenInNewTabSuffix"_s), getText(u"mnOpenInNewWindowSuffix"_s)};
+        for (int k = 0; k < 3; ++k) {
+            const QString &method = *kinds[size_t(k)].first;
+            if (method.isEmpty() || method == kNone)
+                continue;
+            entries.append({kinds[size_t(k)].second, openIn + d.nickname + suffixes[size_t(k)], icon,
+                n == dflt && k + 1 == manner});
+        }
+    }
+    return entries;
+}
+
+void TfrmApp::openBMsInBrowser(const TIdList &bookmarks, int tag)
+{
+    int slot = 0;
+    int kind = 0;
+    if (!m_brTools || !slotAndKindFromMenuTag(tag, slot, kind))
+        return;
+    if (slot == 0) {
+        if (TfrmMain *main = mainForm())
+            main->openURLsInSysDefaultBrowser(bookmarks);
+        return;
+    }
+    m_brTools->openBMsInBrowser(m_dm, bookmarks, slot, kind);
+}
+
+void TfrmApp::openURLsInCrkDefaultBrowser(const TIdList &bookmarks)
+{
+    if (m_brTools)
+        m_brTools->openURLsInCrkDefaultBrowser(m_dm, bookmarks, appOptions());
+}
+
 void TfrmApp::open_In_(int tag)
 {
     const QString digits = QString::number(tag);
@@ -745,7 +793,7 @@ void TfrmApp::preferencesApplied()
         getBrowserIcons(m_brTools->brData, m_data.paths, *m_brIcons);
     }
     if (TfrmMain *main = mainForm())
-        main->showHideToolButtons();
+        main->applyPreferences(m_listFont, m_nodeHeight);
     showHideAccessTriangle();
 }
 
@@ -768,8 +816,12 @@ void TfrmApp::showPreferences()
     QStringList types;
     if (m_brTools) {
         m_brTools->Browserpaths2mtbl();
-        for (const BrowserDefinition &d : m_brTools->defs.rows())
+        m_prefs->browserTypeIcons.clear();
+        for (const BrowserDefinition &d : m_brTools->defs.rows()) {
             types << d.BrowserTyp;
+            if (!d.Path.trimmed().isEmpty())
+                m_prefs->browserTypeIcons.insert(d.BrowserTyp, browserExecutableIcon(d.Path));
+        }
         m_prefs->defs = &m_brTools->defs;
     }
     m_prefs->browserTypes = types;

@@ -40,7 +40,7 @@ struct TAppEnvironment
     bool showSplash = true;
 };
 
-class TfrmApp : public QWidget, public ITakeOverHint, public IBrowserLinks, public IBMletTagChooser
+class TfrmApp : public QWidget, public ITakeOverHint, public IBrowserLinks, public IBrowserOpen, public IBMletTagChooser
 {
     Q_OBJECT
 public:
@@ -149,6 +149,10 @@ public:
     // The take-over menus' browser entries: the pages the configured browsers show.
     void readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots) override;
     bool readURLFromBrowser(int slot, TLinkSlot &link) override;
+    // The bookmark menu's open entries over the configured browsers.
+    QList<TBrowserOpenEntry> browserOpenEntries() override;
+    void openBMsInBrowser(const TIdList &bookmarks, int tag) override;
+    void openURLsInCrkDefaultBrowser(const TIdList &bookmarks) override;
     TfrmMain *mainForm() const;
 
     // Called by the platform when the application loses the focus.

@@ -263,6 +263,11 @@ QString TAppData::defaultDataFileName() const
     return ::defaultDataFileName(paths, readOptionText(kLastLoadedFile, u"(none)"_s), m_fs);
 }
 
+QString TAppData::dataFileNameFor(const QString &compactPath) const
+{
+    return ::defaultDataFileName(paths, compactPath, m_fs);
+}
+
 QString TAppData::newDataFileNameFor(const QString &p) const
 {
     return ::newDataFileNameFor(paths, p, m_fs);

@@ -56,6 +56,9 @@ public:
     QString compactAppPath(const QString &p) const { return ::compactAppPath(paths, p); }
     QString defaultDataFileName() const; // compact form
     QString newDataFileNameFor(const QString &p) const;
+    // The data file a chosen name stands for (compact form): with its extension when that is ".xzbt" or
+    // ".xml", else with ".xzbt" and made unique, as for LastLoadedFile.
+    QString dataFileNameFor(const QString &compactPath) const;
     // Sets the option LastLoadedFile and, when that changes it, writes it to the settings file at once.
     void setLastLoadedFile(const QString &compactPath);
 

@@ -241,6 +241,7 @@ void OptionSet::setValue(const QString &name, const QVariant &v)
     if (i >= 0) {
         Entry &e = m_entries[i];
         e.value = convert(v, e.decl.type, e.decl.dflt);
+        e.stored = true;
         return;
     }
     TOptionType type = TOptionType::Text;
@@ -250,7 +251,7 @@ void OptionSet::setValue(const QString &name, const QVariant &v)
         type = TOptionType::Int;
     const TOptionDecl d {name, type, convert(v, type, {}), false};
     m_index.insert(name.toLower(), m_entries.size());
-    m_entries.append(Entry {d, d.dflt, false, false});
+    m_entries.append(Entry {d, d.dflt, false, true});
 }
 
 bool OptionSet::wasStored(const QString &name) const

@@ -67,7 +67,7 @@ public:
     QString textValue(const QString &name, const QString &dflt = {}) const;
     // Sets the in-memory value; an undeclared name is added (its type taken from the value).
     void setValue(const QString &name, const QVariant &value);
-    // The settings file held a value for this option at the last restore.
+    // The option holds a value of its own: the settings file held one at the last restore, or one was set since.
     bool wasStored(const QString &name) const;
     // Writes one option into ini (used to persist LastLoadedFile at once).
     void saveOne(IniFile &ini, const QString &name) const;

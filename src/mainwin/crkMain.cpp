@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -158,8 +160,15 @@ TfrmMain::TfrmMain(TDM &dm, TAppData &appData, TfrmApp *app)
     buildMenus();
     buildTakeOver();
     connectTagCommands();
+    m_searchUpdate = new QTimer(this);
+    m_searchUpdate->setSingleShot(true);
+    m_searchUpdate->setInterval(0);
+    connect(m_searchUpdate, &QTimer::timeout, this, [this] { UpdateAll(smFilterChanged); });
     resize(900, 600);
     loadSettings();
+    connect(frameBMs->VTBMs->header(), &QHeaderView::customContextMenuRequested, this,
+        [this](const QPoint &p) { headerContextMenu(frameBMs->VTBMs->header()->mapToGlobal(p)); });
+    frameBMs->VTBMs->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     qApp->installEventFilter(this);
 }
 
@@ -517,7 +526,9 @@ void TfrmMain::buildActions()
     connect(Actn_ButtonKWBack, &QAction::triggered, this, [this] { stepBackForward(+1); });
     Actn_ButtonKWForward = makeAction(u"Actn_ButtonKWForward"_s, K("Alt+Right"));
     connect(Actn_ButtonKWForward, &QAction::triggered, this, [this] { stepBackForward(-1); });
-    Actn_DatenSichern = makeAction(u"Actn_DatenSichern"_s, K("Ctrl+S"), &TfrmMain::saveData);
+    Actn_DatenSichern = makeAction(u"Actn_DatenSichern"_s, K("Ctrl+S"));
+    Actn_DatenSichern->setEnabled(true);
+    connect(Actn_DatenSichern, &QAction::triggered, this, [this] { saveData(); });
     Actn_Preferences = makeAction(u"Actn_Preferences"_s, K("Ctrl+O"));
     Actn_Preferences->setEnabled(m_app != nullptr);
     connect(Actn_Preferences, &QAction::triggered, this, [this] {
@@ -532,7 +543,7 @@ void TfrmMain::buildActions()
         if (frameBMs->VTBMs->hasFocus())
             deleteSelectedBMs();
     });
-    Actn_Properties = makeAction(u"Actn_Properties"_s, K("Alt+Return"));
+    Actn_Properties = makeAction(u"Actn_Properties"_s, K("Alt+Return"), &TfrmMain::Actn_PropertiesExecute);
     Actn_SetBMsKWsAsFilter = makeAction(u"Actn_SetBMsKWsAsFilter"_s, K("Ctrl+U"));
     Actn_SetBMsKWsAsFilter->setEnabled(true);
     connect(Actn_SetBMsKWsAsFilter, &QAction::triggered, this, [this] {
@@ -604,17 +615,14 @@ void TfrmMain::buildActions()
     Actn_ToggleDirectTags->setCheckable(true);
     Actn_ToggleDirectTags->setEnabled(true);
     connect(Actn_ToggleDirectTags, &QAction::triggered, this, [this](bool on) { setDirectTagsVisible(on); });
-    Actn_LoadFile = makeAction(u"Actn_LoadFile"_s, {});
-    Actn_SaveAs = makeAction(u"Actn_SaveAs"_s, {});
-    Actn_newFile = makeAction(u"Actn_newFile"_s, {});
-    ActnBMProperties = makeAction(u"ActnBMProperties"_s, {});
+    Actn_LoadFile = makeAction(u"Actn_LoadFile"_s, {}, &TfrmMain::Actn_LoadFileExecute);
+    Actn_SaveAs = makeAction(u"Actn_SaveAs"_s, {}, &TfrmMain::Actn_SaveAsExecute);
+    Actn_newFile = makeAction(u"Actn_newFile"_s, {}, &TfrmMain::Actn_newFileExecute);
+    ActnBMProperties = makeAction(u"ActnBMProperties"_s, {}, &TfrmMain::ActnBMPropertiesExecute);
     ActnKWProperties = makeAction(u"ActnKWProperties"_s, {});
     MnIt_Help = makeAction(u"MnIt_Help"_s, K("F1"));
     MnIt_Help->setEnabled(true);
-    connect(MnIt_Help, &QAction::triggered, this, [this] {
-        if (m_app)
-            m_app->showHelp();
-    });
+    connect(MnIt_Help, &QAction::triggered, this, [this] { showHelp(0); });
     Actn_ButtonKWBack->setEnabled(false);
     Actn_ButtonKWForward->setEnabled(false);
     Actn_Follow->setEnabled(false);
@@ -686,7 +694,8 @@ void TfrmMain::buildMenus()
     e->addAction(Actn_DeleteNotAssignedKWs);
     e->addSeparator();
     e->addAction(ActnBMProperties);
-    connect(e, &QMenu::aboutToShow, this, &TfrmMain::editMenuAboutToShow);
+    connect(e, &QMenu::aboutToShow, this, &TfrmMain::MnGr_EditClick);
+    connect(e, &QMenu::aboutToHide, this, &TfrmMain::editMenuClosed);
 
     QMenu *v = group(u"MnGr_View"_s);
     v->addAction(Actn_ToggleSectionTitles);
@@ -706,6 +715,8 @@ void TfrmMain::buildMenus()
 
     QMenu *h = group(u"MnGr_Help"_s);
     h->addAction(MnIt_Help);
+    QAction *whatsThis = item(h, u"MnIt_WhatsThis"_s, [this] { MnIt_WhatsThisClick(); });
+    whatsThis->setShortcut(QKeySequence(u"Shift+F1"_s));
     h->addSeparator();
     item(h, u"MnIt_About"_s, [this] {
         if (m_app && m_app->frmAbout()) {
@@ -713,7 +724,7 @@ void TfrmMain::buildMenus()
             m_app->frmAbout()->raise();
         }
     });
-    item(h, u"MnIt_Homepage"_s);
+    item(h, u"MnIt_Homepage"_s, [this] { MnIt_HomepageClick(); });
 }
 
 void TfrmMain::buildToolBars()
@@ -762,26 +773,21 @@ void TfrmMain::showHideToolButtons()
     directButtonsWidth = TlBar_DirectButtons->sizeHint().width();
 }
 
-void TfrmMain::editMenuAboutToShow()
-{
-    const bool listFocused = frameBMs->VTBMs->hasFocus();
-    const int selected = frameBMs->selectedCount();
-    const bool reallyDelete = recBinView() || !readOptionBool(u"UseRecycleBin"_s, true);
-    Actn_Delete->setText(getText(reallyDelete ? u"mnDelete"_s : u"mnMoveToRecB"_s));
-    Actn_Delete->setEnabled(listFocused && selected > 0);
-    Actn_RestoreFromRecB->setVisible(recBinView());
-    Actn_RestoreFromRecB->setEnabled(recBinView() && selected > 0);
-    Actn_UndoBMsKSs->setText(getText(u"mnUndo"_s) + (m_dm.undoEnabled() ? m_dm.transaction.description : QString()));
-    Actn_UndoUndoBMsKSs->setText(
-        getText(u"mnRedo"_s) + (m_dm.redoEnabled() ? m_dm.transaction.description : QString()));
-    Actn_DeleteNotAssignedKWs->setEnabled(m_dm.checkAtHome());
-}
-
 // ---- settings ----------------------------------------------------------------------------------------
 
 void TfrmMain::loadSettings()
 {
-    restoreWindowPlacement(this, kSection);
+    if (!restoreWindowPlacement(this, kSection)) {
+        // A first start: about two thirds of the screen, centred, and room for the extended tab's lists.
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect avail = screen->availableGeometry();
+            QRect r(0, 0, avail.width() * 2 / 3, avail.height() * 2 / 3);
+            r.moveCenter(avail.center());
+            setGeometry(r);
+        }
+        if (!settingsStore().hasValue(kSection + u"\\TagsExtPanelWidth"_s))
+            settingsStore().writeInteger(kSection + u"\\TagsExtPanelWidth"_s, std::max(400, width() * 9 / 20));
+    }
     ChkBx_Beschreibung->setChecked(windowBool(u"ChkBx_Beschreibung_Checked"_s, true));
     ChkBx_Kommentar->setChecked(windowBool(u"ChkBx_Kommentar_Checked"_s, true));
     ChkBx_SearchNotIn->setChecked(windowBool(u"ChkBx_SearchNotIn_Checked"_s, false));
@@ -796,9 +802,23 @@ void TfrmMain::loadSettings()
     ChkBx_FollowModus->setChecked(true);
 
     QHeaderView *hdr = frameBMs->VTBMs->header();
-    for (int c = 0; c < TBMlistModel::kColumns; ++c) {
+    for (int c = 1; c < TBMlistModel::kColumns; ++c) {
         const QString key = u"VTBMsColumn"_s + QString::number(c) + u"Width"_s;
         hdr->resizeSection(c, std::max(16, windowInt(key)));
+    }
+    // The description's own width; it stretches into what the other columns leave.
+    frameBMs->setDescriptionWidth(std::max(16, windowInt(u"VTBMsColumn0Width"_s)));
+    {
+        // The order of the columns as the user dragged them.
+        const QStringList order = settingsStore().readString(kSection + u"\\VTBMsColumnOrder"_s).split(u',');
+        if (order.size() == TBMlistModel::kColumns) {
+            for (int visual = 0; visual < TBMlistModel::kColumns; ++visual) {
+                bool ok = false;
+                const int logical = order.at(visual).toInt(&ok);
+                if (ok && logical >= 0 && logical < TBMlistModel::kColumns)
+                    hdr->moveSection(hdr->visualIndex(logical), visual);
+            }
+        }
     }
     const int sortColumn = windowInt(u"BMsSortColumn"_s);
     const Qt::SortOrder order = windowInt(u"BMsSortDirection"_s) == -1 ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -843,8 +863,15 @@ void TfrmMain::saveSettings()
     writeWindowBool(kSection, u"ChkBx_Tags_Checked"_s, ChkBx_Tags->isChecked());
     writeWindowBool(kSection, u"ChkBx_WordsOnly_Checked"_s, ChkBx_WordsOnly->isChecked());
     const QHeaderView *hdr = frameBMs->VTBMs->header();
-    for (int c = 0; c < TBMlistModel::kColumns; ++c)
+    writeWindowInt(kSection, u"VTBMsColumn0Width"_s, frameBMs->descriptionWidth());
+    for (int c = 1; c < TBMlistModel::kColumns; ++c)
         writeWindowInt(kSection, u"VTBMsColumn"_s + QString::number(c) + u"Width"_s, hdr->sectionSize(c));
+    {
+        QStringList order;
+        for (int visual = 0; visual < TBMlistModel::kColumns; ++visual)
+            order << QString::number(hdr->logicalIndex(visual));
+        settingsStore().writeString(kSection + u"\\VTBMsColumnOrder"_s, order.join(u','));
+    }
     writeWindowInt(kSection, u"BMsSortColumn"_s, frameBMs->model()->sortColumn());
     writeWindowInt(kSection, u"BMsSortDirection"_s, frameBMs->model()->sortOrder() == Qt::DescendingOrder ? -1 : 1);
     writeWindowInt(kSection, u"FilterDatumArt"_s, CmbBx_SearchDatumArt->currentIndex());
@@ -887,6 +914,9 @@ void TfrmMain::firstShowInit()
     changeFilterTab(currentFilterTab);
     if (getInTabProps())
         Pnl_DirektFilterBasis->hide();
+    // The tool buttons show the short texts; the Edit menu's longer captions stay in the menu.
+    Actn_UndoBMsKSs->setIconText(getText(u"mnUndo"_s));
+    Actn_UndoUndoBMsKSs->setIconText(getText(u"mnRedo"_s));
     setAutoFollowModus();
     enableUndoRedoActions();
     showHideToolButtons();
@@ -894,6 +924,15 @@ void TfrmMain::firstShowInit()
     Actn_ToggleDirectTags->setChecked(getDirectTagsVisible());
     focusListIfPossible();
     firstShowDone = true;
+}
+
+void TfrmMain::setMenuTogglesFromOpts()
+{
+    // A toggle changed in the View menu lasts until the window is shown again.
+    Actn_ToggleAutoHide->setChecked(readOptionBool(u"HideOnURL"_s, true));
+    Actn_ToggleA2Zmenus->setChecked(readOptionBool(u"A2ZButtonBarsVisible"_s, true));
+    Actn_ToggleDirectButtons->setChecked(readOptionBool(u"DirectButtonsVisible"_s, true));
+    applyTagsFrameToggles();
 }
 
 void TfrmMain::applyTagsFrameToggles()
@@ -914,11 +953,12 @@ void TfrmMain::showEvent(QShowEvent *event)
     const bool first = !firstShowDone;
     if (first)
         firstShowInit();
-    // View toggles from the options.
-    Actn_ToggleAutoHide->setChecked(readOptionBool(u"HideOnURL"_s, true));
-    Actn_ToggleA2Zmenus->setChecked(readOptionBool(u"A2ZButtonBarsVisible"_s, true));
-    Actn_ToggleDirectButtons->setChecked(readOptionBool(u"DirectButtonsVisible"_s, true));
-    applyTagsFrameToggles();
+    FormShow(first);
+}
+
+void TfrmMain::FormShow(bool first)
+{
+    setMenuTogglesFromOpts();
     Pnl_Keywords->layout()->setContentsMargins(Actn_ToggleA2Zmenus->isChecked() ? 4 : 8, 2, 2, 2);
     initChkBxnTextFilter();
     initChkBxnDateFilter();
@@ -934,6 +974,29 @@ void TfrmMain::showEvent(QShowEvent *event)
     } else if (updatePending) {
         updatePending = false;
         UpdateAll(smKeep);
+    }
+}
+
+void TfrmMain::applyPreferences(const QFont &listFont, int nodeHeight)
+{
+    m_listFont = listFont;
+    m_rowHeight = std::max(nodeHeight, QFontMetrics(listFont).height() + 2);
+    showHideToolButtons();
+    // Before the first showing the window takes everything up when it shows.
+    if (!firstShowDone)
+        return;
+    frameBMs->setFonts(m_listFont, m_rowHeight);
+    frameBMs->setColumnsSichtbar();
+    // The tags frames refresh their A-Z captions with the fonts.
+    for (ITagsFrame *f :
+        {frameFilterTagsMain, frameFilterTagsAND, frameFilterTagsOR, frameFilterTagsNOT, frameAssignTags})
+        f->setFonts(m_listFont, m_rowHeight);
+    if (isVisible()) {
+        UpdateAll(smKeep);
+        FormShow(false);
+    } else {
+        setMenuTogglesFromOpts();
+        updatePending = true;
     }
 }
 
@@ -961,6 +1024,8 @@ void TfrmMain::changeEvent(QEvent *event)
 void TfrmMain::Verstecken()
 {
     // (The bookmark properties dialog, once the program has it, keeps the window shown while it is open.)
+    if (firstShowDone)
+        saveSettings();
     hide();
     if (m_app)
         m_app->FocusAbgebenIfOnlyAccTr();

@@ -12,6 +12,7 @@
 #include "mainwin/zbtTagsFrameIntf.h"
 #include "tagsui/frmeTags.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -31,6 +32,7 @@ class QSpinBox;
 class QSplitter;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class TAppData;
@@ -48,6 +50,33 @@ public:
     virtual void readURLsFromBrowsers(std::array<TLinkSlot, 7> &slots) = 0;
     // readURLFromBrowser: one slot; false when that browser is not running.
     virtual bool readURLFromBrowser(int slot, TLinkSlot &link) = 0;
+};
+
+// Opens an address in a browser; the desktop's default handler unless the browser layer sets one.
+class IURLOpener
+{
+public:
+    virtual ~IURLOpener() = default;
+    virtual bool openURL(const QString &url) = 0;
+};
+
+// The configured browsers for the bookmark menu's open entries and the list's Open command. Without one
+// (tests, no browser layer) everything opens in the system's default browser.
+struct TBrowserOpenEntry
+{
+    int tag = 0; // -n: browser n as it opens; n: in a new tab; n + 10: in a new window
+    QString caption;
+    QIcon icon;
+    bool isDefault = false; // the user's default browser and manner
+};
+
+class IBrowserOpen
+{
+public:
+    virtual ~IBrowserOpen() = default;
+    virtual QList<TBrowserOpenEntry> browserOpenEntries() = 0;
+    virtual void openBMsInBrowser(const TIdList &bookmarks, int tag) = 0;
+    virtual void openURLsInCrkDefaultBrowser(const TIdList &bookmarks) = 0;
 };
 
 // Where the hint after a silent take-over appears (a tray message; later the AccessTriangle's balloon).
@@ -175,6 +204,8 @@ public:
     int pendingFilterTab = -1;
     int pendingQuickFilter = -1;
     int filteredBMcount = 0;
+    // Completed updates of the list (for measuring how typing is collected).
+    int updateCount = 0;
     bool firstShowDone = false;
     bool updatePending = false;
     bool quickFilterBusy = false;
@@ -185,6 +216,8 @@ public:
     // ---- the update cycle ---------------------------------------------------------------------------
     void UpdateAll(TScrollMode mode, int offset = 0, bool keepSelection = false, TId focusBM = kNoId) override;
     void UpdateVTBMs(TScrollMode mode, int offset, bool keepSelection, TId focusBM);
+    // Typed search text waits for its update.
+    bool searchUpdatePending() const;
 
     // ---- import and export (crkMain_importexport.cpp) ---------------------------------------------
     void importFrom(TImportSource type);
@@ -234,14 +267,56 @@ public:
     // ---- commands ----------------------------------------------------------------------------------
     void deleteSelectedBMs() override;
     void deleteNotAssignedKWs();
-    void saveData();
     void selectAllBMs();
     void setHome();
     void focusLeft();
     void focusRight();
-    void editMenuAboutToShow();
+    // The Edit menu's captions and enabled states when it opens; back to usable states when it closes.
+    void MnGr_EditClick();
+    void editMenuClosed();
+
+    // ---- file commands, properties, help, opening (crkMain_commands.cpp) -----------------------------
+    // Actn_DatenSichern; true when the data were written.
+    bool saveData();
+    QString SaveAsDialog(const QString &title);
+    void Actn_SaveAsExecute();
+    // Saves (asking whether to go on when that fails) and empties the store; false: the command stops.
+    bool CloseCurrentFile();
+    void Actn_newFileExecute();
+    void Actn_LoadFileExecute();
+    void ActnBMPropertiesExecute();
+    void Actn_PropertiesExecute();
+    void MnIt_HomepageClick();
+    void MnIt_WhatsThisClick();
+    // The one place an address goes to the desktop's default browser; true when it was handed over.
+    bool openURLinSysDefaultBrowser(const QString &url);
+    void openURLsInCrkDefaultBrowser(const TIdList &bookmarks);
+    // Returns the number of bookmarks opened (each counted as a visit).
+    int openURLsInSysDefaultBrowser(const TIdList &bookmarks);
+    // Replaces the desktop for opening addresses (the browser layer; tests).
+    IURLOpener *urlOpener = nullptr;
+    IBrowserOpen *browserOpen = nullptr;
+    // Bookmarks were handed to a browser: their visits show, and an auto-hiding window hides.
+    void bookmarksOpened();
+
+    // ---- list menus (crkMain_listmenus.cpp) ------------------------------------------------------------
+    QMenu *PpMn_Keyset = nullptr;
+    QMenu *PopMnBookmark = nullptr;
+    void buildPpMnKeyset();
+    // Rebuilt on every opening, for the bookmarks selected at that moment.
+    void buildPopMnBookmark();
+    void buildHeaderMenu(QMenu *menu);
+    void headerContextMenu(const QPoint &globalPos);
+    // The description (or last shown) column takes the width the others leave.
+    void stretchListColumns();
+    void saveSettings();
     // The tool buttons chosen in the options.
     void showHideToolButtons();
+    // The View menu's toggles from the options (every showing of the window, and the preferences).
+    void setMenuTogglesFromOpts();
+    // After the preferences: list font and row height, column visibility, A-Z captions, toggles and tool
+    // buttons; a visible window updates and runs its show handler.
+    void applyPreferences(const QFont &listFont, int nodeHeight);
     // The "frmMain" section of the settings, when the window was shown (the close query writes it to the file).
     void storeSettings();
 
@@ -253,6 +328,7 @@ public:
     bool listBackspace(bool clear) override;
     bool listEscape() override;
     void openBookmarks(const TIdList &ids) override;
+    void listContextMenu(int row, const QPoint &globalPos) override;
     void linksDropped(const QList<TDroppedLink> &links, TId keyset) override;
     bool relativeSectionTitles() const override { return !getInTabProps(); }
     bool recBinView() const override;
@@ -322,8 +398,6 @@ public:
 
     // Hand-over of dropped links to the take-over.
     std::function<void(const QList<TDroppedLink> &links, TId keyset)> onLinksDropped;
-    // Opening bookmarks; the default opens them with the desktop's handler.
-    std::function<void(const TIdList &ids)> onOpenBookmarks;
 
 Q_SIGNALS:
     // After a silent take-over, with the text of the success hint.
@@ -342,8 +416,8 @@ private:
     void buildMenus();
     void buildToolBars();
     void loadSettings();
-    void saveSettings();
     void firstShowInit();
+    void FormShow(bool first);
     void applyFilterPanelWidth();
     // The A-Z bars and the direct-button column after their actions.
     void applyTagsFrameToggles();
@@ -359,6 +433,9 @@ private:
         return {frameFilterTagsAND, frameFilterTagsOR, frameFilterTagsNOT};
     }
     void focusListIfPossible();
+    void clearStoreAndHistory();
+    void selectMenuBMs();
+    void buildAssocMenu(QMenu *assoc);
     void buildTakeOver();
     // A take-over while the properties dialog is open: that dialog comes to the front and nothing changes.
     bool takeOverBlockedByDialog();
@@ -377,4 +454,10 @@ private:
     std::array<QAction *, 5> m_toolSlots {};
     QPointer<TfrmBMprops> m_props;
     TakeOverMenuKind m_listMenuKind = tmkUseKeyset;
+    // The update after typing in the search box; an update for another reason takes the text along.
+    QTimer *m_searchUpdate = nullptr;
+    bool m_searchKeyTyped = false;
+    // The bookmarks and their tags when the bookmark menu was built.
+    TIdList m_menuBMs;
+    TIdList m_menuTags;
 };

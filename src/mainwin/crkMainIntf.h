@@ -4,6 +4,7 @@
 #include "store/crkDefs.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 
@@ -34,6 +35,12 @@ public:
     virtual bool listEscape() = 0;
     virtual void deleteSelectedBMs() = 0;
     virtual void openBookmarks(const TIdList &ids) = 0;
+    // A right click (or the menu key) on a row of the list; row -1: none.
+    virtual void listContextMenu(int row, const QPoint &globalPos)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(globalPos);
+    }
     // Links dropped onto the list; keyset: the row under the drop point (-1 none).
     virtual void linksDropped(const QList<TDroppedLink> &links, TId keyset) = 0;
     // The list shows relative section titles (main list outside the Properties tab).

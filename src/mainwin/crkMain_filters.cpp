@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +187,12 @@ void TfrmMain::searchTextChanged(const QString &text)
     m_dm.searchState.filterText = text;
     m_dm.FilterText2List();
     showWordsOnlyState();
+    if (m_searchKeyTyped) {
+        // Typed: keys that arrive while an update runs are collected into the next one.
+        m_searchKeyTyped = false;
+        m_searchUpdate->start();
+        return;
+    }
     UpdateAll(smFilterChanged);
 }
 
@@ -291,6 +298,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         auto *w = qobject_cast<QWidget *>(watched);
         auto *ke = static_cast<QKeyEvent *>(event);
         if (watched == Edit_Suchtext) {
+            m_searchKeyTyped = true;
             const bool empty = Edit_Suchtext->text().isEmpty();
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
                 focusListIfPossible();
@@ -313,6 +321,8 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
             Actn_DTFviaShortcut->trigger();
         return false;
     }
+    if (t == QEvent::KeyRelease && watched == Edit_Suchtext)
+        m_searchKeyTyped = false;
     if (t == QEvent::Resize && isVisible() && firstShowDone) {
         if (watched == Pnl_Keywords) {
             if (getInTagsExtended())

@@ -114,8 +114,6 @@ void TfrmMain::buildTakeOver()
         else
             PpMn_TakeOverButton->popup(mapToGlobal(rect().center()));
     });
-    ActnBMProperties->setEnabled(true);
-    connect(ActnBMProperties, &QAction::triggered, this, &TfrmMain::editSelectedBM);
     frameBMs->Actn_ReplaceOnShortcut->setEnabled(true);
     connect(frameBMs->Actn_ReplaceOnShortcut, &QAction::triggered, this, [this] { popupTakeOverMenu(tmkReplace); });
     frameBMs->Actn_TakeOverUseTags->setEnabled(true);

@@ -5,13 +5,13 @@
 #include "app/crkTools.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
-#include "platform/zbtDesktop.h"
 #include "tagsui/zbtDirectTags.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -29,6 +29,7 @@ void TfrmMain::UpdateAll(TScrollMode mode, int offset, bool keepSelection, TId f
         updatePending = true;
         return;
     }
+    m_searchUpdate->stop(); // this update shows the search text as it is now
     m_data.BeginBusy();
     const auto always = qScopeGuard([this] {
         m_dm.tagCountsDirty = false;
@@ -55,6 +56,12 @@ void TfrmMain::UpdateAll(TScrollMode mode, int offset, bool keepSelection, TId f
     // Tag changes of bookmarks start their undo transaction inside the store and end here.
     enableUndoRedoActions();
     UpdateDirectTags(false);
+    ++updateCount;
+}
+
+bool TfrmMain::searchUpdatePending() const
+{
+    return m_searchUpdate->isActive();
 }
 
 void TfrmMain::UpdateVTBMs(TScrollMode mode, int offset, bool keepSelection, TId focusBM)
@@ -271,48 +278,6 @@ void TfrmMain::undoRedo()
 
 // ---- commands ----------------------------------------------------------------------------------------
 
-void TfrmMain::deleteSelectedBMs()
-{
-    if (frameBMs->editing())
-        return;
-    const int selected = frameBMs->selectedCount();
-    if (selected == 0)
-        return;
-    const bool ask = recBinView() || !readOptionBool(u"UseRecycleBin"_s, true);
-    if (ask && !askOkCancel(u"qBMsLoeschen"_s, QString::number(selected)))
-        return;
-    const TId next = frameBMs->getNodeIDafterLastSelected();
-    const TIdList ids = frameBMs->selectedBMs();
-    if (ask)
-        m_dm.deleteBMs(ids);
-    else
-        m_dm.addRemoveKWfromBMs(m_dm.getKWrecBinID(), 0, ids);
-    enableUndoRedoActions();
-    UpdateAll(smKeep, 0, false, next);
-}
-
-void TfrmMain::deleteNotAssignedKWs()
-{
-    UpdateAll(smKeep);
-    const int n = m_dm.getAnzahlNotAssignedKWs();
-    if (n == 0) {
-        showText(u"msgNoUnassignedKWsFound"_s);
-        return;
-    }
-    const QString text = QString::number(n) + u' ' + getText(u"qDelUnassignedKWs"_s);
-    if (!Messages::isPositive(Messages::show(u"qDelUnassignedKWs"_s, text, TMsgButtons::OkCancel)))
-        return;
-    m_dm.deleteNotAssignedKWs();
-    m_dm.dataModified = true;
-    UpdateAll(smKeep);
-}
-
-void TfrmMain::saveData()
-{
-    if (m_data.SaveData(saveNormal))
-        m_dm.dataModified = false;
-}
-
 void TfrmMain::selectAllBMs()
 {
     frameBMs->selectAllBookmarks();
@@ -365,17 +330,6 @@ void TfrmMain::addKWtoSelBMs(TId tag)
 void TfrmMain::listScrolled(int offset)
 {
     m_dm.noteListScrollOffset(offset);
-}
-
-void TfrmMain::openBookmarks(const TIdList &ids)
-{
-    if (onOpenBookmarks) {
-        onOpenBookmarks(ids);
-        return;
-    }
-    for (TId bm : ids)
-        if (m_dm.checkBMinBMs(bm) && !m_dm.BM(bm).url.isEmpty())
-            Desktop::openWithDefaultHandler(m_dm.BM(bm).url);
 }
 
 void TfrmMain::linksDropped(const QList<TDroppedLink> &links, TId keyset)
@@ -461,22 +415,6 @@ TframeTags *TfrmMain::filterFrame(TagsFrameMode mode) const
     default:
         return nullptr;
     }
-}
-
-void TfrmMain::deleteTag(TId tag)
-{
-    const auto resetContext = qScopeGuard([] { TframeTags::context = {}; });
-    if (!m_dm.checkKWinKWs(tag) || tag == m_dm.getKWrecBinID() || recBinView()) {
-        showText(u"msgKWinRecBnichtzuloeschen"_s);
-        return;
-    }
-    const TKWarrayData &kw = m_dm.KW(tag);
-    const int n = kw.totalCount + (m_dm.checkAtHome() ? kw.recBinCount : 0);
-    if (n == 0 ? !askOkCancel(u"qKWloeschen"_s) : !askOkCancel(u"qKWassignedDelete"_s, QString::number(n)))
-        return;
-    m_dm.removeTagFromAllBMs(tag);
-    m_dm.deleteKW(tag);
-    UpdateAll(smKeep);
 }
 
 QFont TfrmMain::hostFont() const

@@ -5,14 +5,17 @@
 #include "app/crkTools_localize.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
+#include "mainwin/zbtCopyText.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,6 +48,16 @@ TfrmeBMliste::TfrmeBMliste(TDM &dm, QWidget *parent, IBMlistOwner *owner)
     for (int c = 0; c < TBMlistModel::kColumns; ++c)
         VTBMs->header()->resizeSection(c, c == 0 ? 200 : 100);
     connect(VTBMs->header(), &QHeaderView::sectionClicked, this, &TfrmeBMliste::headerClicked);
+    connect(VTBMs->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_stretching)
+            return;
+        if (column == colTitle)
+            m_descrWidth = size; // the user's width; the stretch follows with the next resize
+        else
+            stretchDescription();
+    });
+    VTBMs->header()->setSectionsMovable(true);
+    VTBMs->header()->setFirstSectionMovable(false);
     m_dateFormats = TListDateFormats::system();
     buildActions();
     readOptions();
@@ -138,6 +151,7 @@ void TfrmeBMliste::setColumnsSichtbar()
     for (int c = 1; c < TBMlistModel::kColumns; ++c)
         VTBMs->setColumnHidden(c, !readOptionBool(QString::fromLatin1(options[c]), true));
     VTBMs->setColumnHidden(0, false);
+    stretchDescription();
 }
 
 int TfrmeBMliste::SelectedBMsToArray(TIdList &bms, TIdList &keysets) const
@@ -420,11 +434,41 @@ void TfrmeBMliste::copyURLs()
 {
     if (m_editing)
         return;
-    QStringList lines;
-    for (TId bm : selectedBMs())
-        lines << (m_dm.checkBMinBMs(bm) ? m_dm.BM(bm).url : QString());
-    if (!lines.isEmpty())
-        QGuiApplication::clipboard()->setText(lines.join(u"\r\n"_s));
+    CopyBMdata(ckURL);
+}
+
+void TfrmeBMliste::CopyBMdata(int kind, const TIdList &bookmarks)
+{
+    if (bookmarks.isEmpty())
+        return;
+    if (kind != ckShortcut) {
+        QGuiApplication::clipboard()->setText(bmCopyText(m_dm, bookmarks, kind));
+        return;
+    }
+    const TId bm = bookmarks.first();
+    if (!m_dm.checkBMinBMs(bm))
+        return;
+    // A link with its title in the forms browsers and file managers read.
+    const TBMarrayData &r = m_dm.BM(bm);
+    auto *mime = new QMimeData;
+    mime->setUrls({QUrl(r.url)});
+    const QString moz = r.url + u'\n' + r.title;
+    const QByteArray mozUtf16(reinterpret_cast<const char *>(moz.utf16()), moz.size() * 2);
+    mime->setData(u"text/x-moz-url"_s, mozUtf16);
+    mime->setData(u"_NETSCAPE_URL"_s, moz.toUtf8());
+    mime->setText(r.url);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void TfrmeBMliste::selectBMs(const TIdList &ids)
+{
+    QItemSelection sel;
+    for (TId bm : ids) {
+        const int row = m_model->rowOfBM(bm);
+        if (row >= 0)
+            sel.select(m_model->index(row, 0), m_model->index(row, TBMlistModel::kColumns - 1));
+    }
+    VTBMs->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }
 
 // ---- filling ----------------------------------------------------------------------------------------
@@ -684,6 +728,10 @@ void TfrmeBMliste::openURLsOfCurrentSection()
             --row;
     }
     selectAllOfCurrentSection(row, true, false);
+    // Many tabs at once only when the user says so.
+    const int n = selectedCount();
+    if (n > kOpenWithoutAsking && !askOkCancel(u"qOpenManyURLs"_s, QString::number(n)))
+        return;
     openSelectedBMs();
 }
 
@@ -818,8 +866,29 @@ void TfrmeBMliste::notifyScrolled()
     }
 }
 
+void TfrmeBMliste::setDescriptionWidth(int w)
+{
+    m_descrWidth = std::max(16, w);
+    stretchDescription();
+}
+
+void TfrmeBMliste::stretchDescription()
+{
+    if (m_stretching)
+        return;
+    QScopedValueRollback<bool> guard(m_stretching, true);
+    const QHeaderView *h = VTBMs->header();
+    int others = 0;
+    for (int c = 0; c < TBMlistModel::kColumns; ++c)
+        if (c != colTitle && !h->isSectionHidden(c))
+            others += h->sectionSize(c);
+    const int room = VTBMs->viewport()->width() - others;
+    VTBMs->header()->resizeSection(colTitle, std::max(m_descrWidth, inMainForm() ? room : 0));
+}
+
 void TfrmeBMliste::notifyResized()
 {
+    stretchDescription();
     if (inMainForm() && m_owner && m_initialised)
         m_owner->displaySelectedCount();
 }

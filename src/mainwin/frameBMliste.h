@@ -112,6 +112,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     TfrmeBMliste &m_frame;
@@ -138,6 +140,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -179,6 +182,10 @@ public:
     void setFonts(const QFont &listFont, int rowHeight);
     void vorZeigen();
     void setColumnsSichtbar();
+    // The description column's own width (kept in the settings); shown wider when the list has room to spare.
+    int descriptionWidth() const { return m_descrWidth; }
+    void setDescriptionWidth(int w);
+    void stretchDescription();
     bool inMainForm() const { return m_listKind == lkMain; }
     bool inBMprops() const { return m_listKind != lkMain; }
     bool isKeysetNode(int row) const { return m_model->isKeysetRow(row); }
@@ -204,7 +211,12 @@ public:
     bool findPrevBM(bool apply);
     bool findNeighbourBM(int step, bool apply);
     void selBMsRemoveKeyword(TId tag);
-    // CopyBMdata(0): the addresses of the selected bookmarks, one a line.
+    // Selects exactly the rows of these bookmarks.
+    void selectBMs(const TIdList &ids);
+    // The selected bookmarks (or the given ones) to the clipboard: kinds 0 to 3 as text, 4 as a link.
+    void CopyBMdata(int kind, const TIdList &bookmarks);
+    void CopyBMdata(int kind) { CopyBMdata(kind, selectedBMs()); }
+    // CopyBMdata(0), the list's Ctrl+C.
     void copyURLs();
 
     // ---- filling (driven by the owner's update cycle) -------------------------------------------------
@@ -259,7 +271,9 @@ public:
     // ---- commands --------------------------------------------------------------------------------------
     void sectionTitleClicked(int row, int x, bool ctrl);
     void openSelectedBMs();
+    // Opens every bookmark of the section; above kOpenWithoutAsking it asks first.
     void openURLsOfCurrentSection();
+    static constexpr int kOpenWithoutAsking = 10;
     void setKSsAddKWsAsRoot();
     void headerClicked(int column);
     void dropRowsOnto(int row);
@@ -309,6 +323,8 @@ private:
     bool m_showOpenAll = true;
     bool m_showSetAsFilter = false;
     bool m_editWithMouse = false;
+    int m_descrWidth = 200;
+    bool m_stretching = false;
     TListDateOptions m_dateOptions;
     TListDateFormats m_dateFormats;
 };

@@ -7,6 +7,7 @@
 #include "tagsui/frmeTags.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -107,6 +108,15 @@ QWidget *TBMitemDelegate::createEditor(
     return w;
 }
 
+void TBMitemDelegate::updateEditorGeometry(
+    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The editor stays inside its cell.
+    Q_UNUSED(option);
+    editor->setMinimumWidth(0);
+    editor->setGeometry(m_frame.VTBMs->visualRect(index));
+}
+
 void TBMitemDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
 {
     m_frame.setEditing(false);
@@ -185,7 +195,12 @@ void TBMtreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
     QString first, second;
     m->sectionTitle(n.KSid, first, second);
     const TfrmeBMliste::ButtonRanges b = m_frame.sectionButtonRanges();
-    const int textRight = std::min(right, b.count > 0 ? right - b.width * b.count : right) - 2;
+    // The text ends where the first button begins (the buttons sit at the visible right edge).
+    int buttonsLeft = right;
+    for (const auto *r : {&b.takeOver, &b.openAll, &b.setAsFilter})
+        if ((*r)[0] >= 0)
+            buttonsLeft = std::min(buttonsLeft, (*r)[0]);
+    const int textRight = std::min(right, buttonsLeft) - 2;
     QRect textRect(bar.left() + 4, bar.top(), std::max(0, textRight - bar.left() - 4), bar.height());
     QFont bold = font();
     bold.setBold(true);
@@ -331,6 +346,11 @@ void TBMtreeView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Delete:
         owner->deleteSelectedBMs();
         return;
+    case Qt::Key_F2:
+        // The current cell is edited: description, address or comment.
+        if (const QModelIndex c = currentIndex(); c.isValid() && mods == Qt::NoModifier)
+            edit(c.sibling(c.row(), c.column() <= colComment ? c.column() : colTitle), EditKeyPressed, event);
+        return;
     default:
         break;
     }
@@ -401,6 +421,17 @@ void TBMtreeView::mouseDoubleClickEvent(QMouseEvent *event)
     QTreeView::mouseDoubleClickEvent(event);
     if (i.isValid() && !isEditing())
         m_frame.openSelectedBMs();
+}
+
+void TBMtreeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    int row = -1;
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        row = currentIndex().isValid() ? currentIndex().row() : -1;
+    else if (const QModelIndex i = indexAt(event->pos()); i.isValid())
+        row = i.row();
+    if (IBMlistOwner *owner = m_frame.owner())
+        owner->listContextMenu(row, event->globalPos());
 }
 
 void TBMtreeView::leaveEvent(QEvent *event)

@@ -113,3 +113,17 @@ QIcon takeOverLinkIcon(bool known)
     g.drawEllipse(QRectF(8.5, 8.5, 6.5, 6.5));
     return QIcon(p);
 }
+
+QIcon partlyAssignedIcon()
+{
+    static const QIcon icon = [] {
+        QPixmap p = blank();
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(QColor(0x90, 0x90, 0x90), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF check[3] = {QPointF(3.5, 8.5), QPointF(6.5, 11.5), QPointF(12.5, 4.5)};
+        g.drawPolyline(check, 3);
+        return QIcon(p);
+    }();
+    return icon;
+}

@@ -11,3 +11,5 @@ QPixmap setAsFilterPixmap();
 QPixmap filterMarkerPixmap();
 // Take-over menu entries: the mark for an address that is new (green) or already stored (red).
 QIcon takeOverLinkIcon(bool known);
+// Bookmark menu: a tag that not all selected bookmarks carry (a grey check mark).
+QIcon partlyAssignedIcon();

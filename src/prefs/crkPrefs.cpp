@@ -197,7 +197,7 @@ void TfrmPreferences::prepareBrowserComboBoxes()
         cb->clear();
         cb->addItem(kNone, kNone);
         for (const QString &t : std::as_const(browserTypes))
-            cb->addItem(t, t);
+            cb->addItem(browserTypeIcons.value(t), t, t);
     }
 }
 

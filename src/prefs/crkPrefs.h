@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QVariant>
 
 #include <array>
@@ -38,6 +39,8 @@ public:
     QFont listFont;
     // The browser types of the definitions table, in table order (set before showing).
     QStringList browserTypes;
+    // The icon of each type's detected executable; a type without one shows none.
+    QHash<QString, QIcon> browserTypeIcons;
     // The definitions themselves (detected paths, nicknames, methods); none: a type change sets only the type.
     const TBrowserDefinitions *defs = nullptr;
 

@@ -228,6 +228,8 @@ public:
     void countKWsUsed();
     void updateTagsCntrAll();
     int getAnzahlNotAssignedKWs() const;
+    // Active bookmarks whose keyset holds the tag, recycle bin included, whatever the filter.
+    int countBMsWithKW(TId tag) const;
     void deleteNotAssignedKWs();
     void setTagsAvailMode(const TtagZset &set, bool assigning);
     void buildArrayKWsA2Z();
@@ -256,6 +258,8 @@ public:
     bool editHostIs(const IEditHost *host) const { return m_editHost == host; }
     void addRemoveKWfromBMs(TId addTag, TId removeTag, const TIdList &ids);
     void setKSforBMs(TId keyset, const TIdList &ids);
+    // Adds several tags to the bookmarks as one change (one undo step).
+    void addKWsToBMs(const TIdList &tags, const TIdList &ids);
     void removeTagFromAllBMs(TId tag);
     void deleteBMs(const TIdList &ids);
     void silentDeleteBM(TId id);

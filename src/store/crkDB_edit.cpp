@@ -3,6 +3,8 @@
 
 #include "base/zbtText.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -136,6 +138,41 @@ void TDM::addRemoveKWfromBMs(TId addTag, TId removeTag, const TIdList &ids)
     if (removeTag > 0 && checkKWinKWs(removeTag))
         d = getText1(u"mnUndoDeAssign"_s, m_kws[size_t(removeTag)].title);
     transaction.description = d + getText1(u"mnUndoBMcount"_s, QString::number(ids.size()));
+    Q_ASSERT(invariantsHold());
+}
+
+void TDM::addKWsToBMs(const TIdList &tags, const TIdList &ids)
+{
+    TIdList adding;
+    for (TId t : tags)
+        if (checkKWinKWs(t) && !adding.contains(t))
+            adding.append(t);
+    starteTransaktion();
+    QHash<TId, TId> moved; // old keyset -> keyset with the tags added
+    for (TId id : ids) {
+        if (!checkBMinBMs(id))
+            continue;
+        const TId old = m_bms[size_t(id)].keysetID;
+        auto it = moved.constFind(old);
+        if (it == moved.constEnd()) {
+            TIdList now = getKWsOfKS(old);
+            for (TId t : std::as_const(adding))
+                if (!now.contains(t))
+                    now.append(t);
+            std::sort(now.begin(), now.end());
+            it = moved.insert(old, newKS(now));
+        }
+        m_bms[size_t(id)].keysetID = it.value();
+    }
+    for (TId t : std::as_const(adding))
+        setKWsAssignDateNow(t);
+    dataModified = true;
+    tagCountsDirty = true;
+    followDone = false;
+    directAssignDone = false;
+    transaction.description = (adding.size() == 1 ? getText1(u"mnUndoAssign"_s, m_kws[size_t(adding.first())].title)
+                                                  : getText(u"mnUndoKWchanges"_s))
+        + getText1(u"mnUndoBMcount"_s, QString::number(ids.size()));
     Q_ASSERT(invariantsHold());
 }
 

@@ -113,6 +113,19 @@ int TDM::getAnzahlNotAssignedKWs() const
     return n;
 }
 
+int TDM::countBMsWithKW(TId tag) const
+{
+    if (!checkKWinKWs(tag))
+        return 0;
+    int n = 0;
+    for (TId b = 1; b <= m_highBM; ++b) {
+        const TBMarrayData &r = m_bms[size_t(b)];
+        if (r.active && checkKWinKS(tag, r.keysetID))
+            ++n;
+    }
+    return n;
+}
+
 void TDM::deleteNotAssignedKWs()
 {
     for (TId t = m_highKW; t >= 1; --t) {

@@ -23,7 +23,11 @@ void applyDirectTagChange(
         dm.addRemoveKWfromBMs(addTag, removeTag, bookmarks);
         return;
     }
+    // Every row's tag in one change: one Undo takes them all back.
+    TIdList tags;
     for (const TfilterZeile &row : set.rows)
         if (!row.tags.isEmpty())
-            dm.addRemoveKWfromBMs(row.tags.first(), 0, bookmarks);
+            tags.append(row.tags.first());
+    if (!tags.isEmpty())
+        dm.addKWsToBMs(tags, bookmarks);
 }

@@ -5,6 +5,7 @@
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
 #include "importexport/zbtExport.h"
+#include "mainwin/zbtCopyText.h"
 #include "store/crkDB.h"
 #include "tagsui/zbtTagNames.h"
 #include "zbt/zbtCli_bmlets.h"
@@ -74,6 +75,9 @@ void usage(FILE *err)
         "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n"
         "       zbt [--cancel] sets FILE [--assign]\n"
         "       zbt [--cancel] tag-rename FILE OLD NEW\n"
+        "       zbt [--cancel] delete FILE --url URL [--url URL]... [--for-good]\n"
+        "       zbt [--cancel] delete-tag FILE TAG\n"
+        "       zbt [--cancel] copy FILE --kind url|title|title-url|all [filter options of list]\n"
         "       zbt browsers [-ini SETTINGS] [--defs PATH]\n"
         "       zbt current-page [-ini SETTINGS]\n"
         "       zbt open FILE [filter options of list] [--url URL]... [-ini SETTINGS] [--slot N] [--kind 1|2|3]\n"
@@ -438,6 +442,125 @@ int runTag(const QStringList &args, FILE *err)
     return 0;
 }
 
+// Saves the changed store over FILE as the program does: backups rotated, temporary file, atomic replace.
+bool saveAs(TDM &dm, const QString &file, FILE *err)
+{
+    TAppData data(dm);
+    writeOption(u"LastLoadedFile"_s, QFileInfo(file).absoluteFilePath());
+    data.saveEnabled = true;
+    if (!data.SaveData(saveNormal)) {
+        std::fprintf(err, "zbt: %s: could not save\n", qUtf8Printable(file));
+        return false;
+    }
+    return true;
+}
+
+// Moves bookmarks into the recycle bin (or, for good, deletes them), as the window's delete command does.
+int runDelete(const QStringList &args, FILE *err)
+{
+    QString file;
+    QStringList urls;
+    bool forGood = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--url"_s && i + 1 < args.size())
+            urls << args[++i];
+        else if (a == u"--for-good"_s)
+            forGood = true;
+        else if (!a.startsWith(u"--"_s) && file.isEmpty())
+            file = a;
+        else {
+            usage(err);
+            return 2;
+        }
+    }
+    if (file.isEmpty() || urls.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    TIdList ids;
+    for (const QString &u : std::as_const(urls)) {
+        const TId bm = dm.locateURL(u);
+        if (bm == kNoId) {
+            std::fprintf(err, "zbt: unknown address: %s\n", qUtf8Printable(u));
+            return 1;
+        }
+        if (!ids.contains(bm))
+            ids.append(bm);
+    }
+    if (forGood)
+        dm.deleteBMs(ids);
+    else
+        dm.addRemoveKWfromBMs(dm.getKWrecBinID(), 0, ids);
+    return saveAs(dm, file, err) ? 0 : 1;
+}
+
+// Removes a tag from every bookmark (recycle bin included), from the filter and the saved sets, and deletes it.
+int runDeleteTag(const QStringList &args, FILE *out, FILE *err)
+{
+    if (args.size() != 2 || args[0].startsWith(u"--"_s)) {
+        usage(err);
+        return 2;
+    }
+    const QString &file = args[0];
+    TDM dm;
+    if (!load(dm, file, err))
+        return 1;
+    const TId tag = dm.arrayLocateKWinKWs(args[1].trimmed());
+    if (tag == kNoId) {
+        std::fprintf(err, "zbt: unknown tag: %s\n", qUtf8Printable(args[1]));
+        return 1;
+    }
+    if (dm.checkKWidIsRecBin(tag)) {
+        std::fprintf(err, "zbt: the recycle bin tag cannot be deleted: %s\n", qUtf8Printable(dm.KW(tag).title));
+        return 1;
+    }
+    const int carriers = dm.countBMsWithKW(tag);
+    dm.removeTagFromAllBMs(tag);
+    dm.deleteKW(tag);
+    if (!saveAs(dm, file, err))
+        return 1;
+    std::fprintf(out, "removed from %d bookmarks\n", carriers);
+    return 0;
+}
+
+// What the list's Copy entries put on the clipboard, for the bookmarks passing the filter options.
+int runCopy(const QStringList &argsIn, FILE *out, FILE *err)
+{
+    QStringList args;
+    QString kindName;
+    for (qsizetype i = 0; i < argsIn.size(); ++i) {
+        if (argsIn[i] == u"--kind"_s && i + 1 < argsIn.size())
+            kindName = argsIn[++i];
+        else
+            args << argsIn[i];
+    }
+    const QStringList kinds {u"url"_s, u"title"_s, u"title-url"_s, u"all"_s};
+    const int kind = int(kinds.indexOf(kindName));
+    ListOptions o;
+    if (kind < 0 || !parseListOptions(args, o, err) || o.count || o.sections) {
+        usage(err);
+        return 2;
+    }
+    TDM dm;
+    int n = 0;
+    if (const int rc = loadAndFilter(dm, o, n, err); rc >= 0)
+        return rc;
+    TIdList ids;
+    for (TId bm = 1; bm < dm.countBMslots(); ++bm)
+        if (dm.BM(bm).active && dm.BM(bm).passesFilter)
+            ids.append(bm);
+    const QByteArray text = bmCopyText(dm, ids, kind).toUtf8();
+    if (!text.isEmpty()) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), out);
+        std::fputc('\n', out);
+    }
+    return 0;
+}
+
 // The silent take-over of the program on a data file: no dialog, whatever the command's mode would ask.
 int runTake(const QStringList &args, FILE *out, FILE *err)
 {
@@ -633,6 +756,12 @@ int zbtRun(const QStringList &argsIn, FILE *out, FILE *err)
         return runTagRename(args, err);
     if (cmd == u"browsers"_s || cmd == u"current-page"_s || cmd == u"open"_s)
         return zbtBrowserCommand(cmd, args, out, err);
+    if (cmd == u"delete"_s)
+        return runDelete(args, err);
+    if (cmd == u"delete-tag"_s)
+        return runDeleteTag(args, out, err);
+    if (cmd == u"copy"_s)
+        return runCopy(args, out, err);
     if (cmd == u"resave"_s && args.size() == 2) {
         if (!load(dm, args[0], err))
             return 1;

@@ -1,5 +1,5 @@
 // The AccessTriangle's "Open in" entries built by the application from the link sources and the browser slots,
-// and the take-over hint's place, with fake platform services offscreen.
+// the bookmark menu's browser entries, and the take-over hint's place, with fake platform services offscreen.
 #include "access/crkAccess.h"
 #include "app/crkApp.h"
 #include "base/zbtOptions.h"
@@ -129,6 +129,50 @@ private Q_SLOTS:
         m_app->brTools()->brData[3].active = false;
         m_app->PpMn_OpenInItems(m_app->frmAccess()->PpMn_AccTr, 0, 1);
         QCOMPARE(entries(m_app->frmAccess()->PpMn_AccTr), QStringList {u"Open in B1=61"_s});
+    }
+
+    // Per active browser one entry for every manner it has a method for; the default is the user's default
+    // browser in its default manner.
+    void bookmarkMenuBrowserEntries()
+    {
+        struct Slot
+        {
+            const char *name;
+            bool active;
+            const char *open, *newTab, *newWindow;
+            quint8 dflt;
+        };
+        const Slot slots[]
+            = {{"Fox", true, "Shell", "Shell", "Shell", 2}, {"Chrom", true, "Shell", "(none)", "Shell", 0},
+                {"Off", false, "Shell", "Shell", "Shell", 1}, {"Bare", true, "(none)", "", "(none)", 1}};
+        for (int b = 1; b <= 4; ++b) {
+            const Slot &in = slots[b - 1];
+            TBrowserData &d = m_app->brTools()->brData[size_t(b)];
+            d.nickname = QString::fromLatin1(in.name);
+            d.active = in.active;
+            d.methodOpen = QString::fromLatin1(in.open);
+            d.methodOpenNewT = QString::fromLatin1(in.newTab);
+            d.methodOpenNewW = QString::fromLatin1(in.newWindow);
+            d.dfltOpen = in.dflt;
+        }
+        QStringList got;
+        auto collect = [&] {
+            got.clear();
+            for (const TBrowserOpenEntry &e : m_app->browserOpenEntries())
+                got << e.caption + u'=' + QString::number(e.tag) + (e.isDefault ? u"*"_s : QString());
+        };
+        writeOption(u"OpenInBrowser"_s, 1);
+        collect();
+        QCOMPARE(got,
+            (QStringList {u"Open in Fox=-1"_s, u"Open in Fox (new tab)=1*"_s, u"Open in Fox (new window)=11"_s,
+                u"Open in Chrom=-2"_s, u"Open in Chrom (new window)=12"_s}));
+        // A stored manner of 0 opens as 1; the system's default browser leaves every browser entry plain.
+        writeOption(u"OpenInBrowser"_s, 2);
+        collect();
+        QCOMPARE(got.filter(u"*"_s), QStringList {u"Open in Chrom=-2*"_s});
+        writeOption(u"OpenInBrowser"_s, QVariant(0));
+        collect();
+        QVERIFY(got.filter(u"*"_s).isEmpty());
     }
 };
 

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void lastLoadedFileWrittenAtStart();
     void trayIconAndExit();
     void helpMissingReportedOnce();
+    void preferencesReachTheMainWindow();
     void helpOpensPageAtAnchor();
     void browserDefinitionsLookedUp_data();
     void browserDefinitionsLookedUp();
@@ -474,6 +475,33 @@ void tst_crkApp::trayIconAndExit()
     exit->trigger();
     QVERIFY(m_app->terminating());
     QVERIFY(!m_fp->tray->active);
+}
+
+void tst_crkApp::preferencesReachTheMainWindow()
+{
+    writeIni("ShowAtStart=False\r\nOptionsVersion=2\r\n");
+    QVERIFY(start());
+    m_fp->tray->click();
+    TfrmMain *main = m_app->mainForm();
+    QVERIFY(main->isVisible());
+    QVERIFY(!main->frameBMs->VTBMs->isColumnHidden(1));
+    QVERIFY(main->Actn_ToggleA2Zmenus->isChecked());
+    const QFont big(u"DejaVu Sans"_s, 24);
+    m_inDialog = [this] {
+        m_current->findChild<QCheckBox *>(u"ChkBxOpt_URLVisible"_s)->setChecked(false);
+        m_current->findChild<QCheckBox *>(u"ChkBxOpt_A2ZButtonBarsVisible"_s)->setChecked(false);
+        TFontData f;
+        f.name = u"DejaVu Sans"_s;
+        f.size = 24;
+        appOptions().listFont = f;
+    };
+    main->Actn_Preferences->trigger();
+    QCOMPARE(m_dialogs.value(0), u"frmPreferences"_s);
+    // Column, A-Z bars and list font follow at once, without showing the window again.
+    QVERIFY(main->frameBMs->VTBMs->isColumnHidden(1));
+    QVERIFY(!main->Actn_ToggleA2Zmenus->isChecked());
+    QCOMPARE(main->frameBMs->VTBMs->font().pointSize(), 24);
+    QVERIFY(main->frameBMs->rowHeightPx() >= QFontMetrics(big).height() + 2);
 }
 
 void tst_crkApp::helpMissingReportedOnce()

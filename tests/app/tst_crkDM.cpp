@@ -74,16 +74,17 @@ void tst_crkDM::sourceTableComplete()
     // The 152 source keys plus the texts added with the import dialog and readers, the main window, taking over,
     // the browsers, the pzbt: handler registration, the data file life cycle and the tag dialogs and menus, the
     // bookmarklets (page not written, "+" in a tag, the system default browser entry) and the preferences
-    // (autostart entry not written or removed, unknown browser type), the AccessTriangle's "Open in" entries.
-    QCOMPARE(dm.sourceCount(), 264);
+    // (autostart entry not written or removed, unknown browser type), the AccessTriangle's "Open in" entries, and
+    // the bookmark list's opening texts (submenu, failed opening, many addresses at once, new tab and window).
+    QCOMPARE(dm.sourceCount(), 269);
     const QStringList quotedElsewhere {u"msgDateiNotFound"_s, u"qHeaderNotCrkTryAnyway"_s, u"msgMoreThan1000Tags"_s,
         u"msgUnknownKWanBMinXML"_s, u"msgTagMissingForTagSet"_s, u"msgInvalidTag"_s, u"qUseSettingsFromCrk"_s,
         u"qAutoSaveFileIsYounger"_s, u"qFileNotFoundButAutoSaveFile"_s, u"MsgDateiNotFoundEmptyLists"_s,
         u"msgPrblOnLoad-SaveDisabled"_s, u"msgCouldNotSaveDataToTmp"_s, u"msgCouldNotSaveDirNotFound"_s,
         u"msgCouldNotCopyFromTmp"_s, u"qCouldNotSaveCloseAnyway"_s, u"msgAutoTakeOverInvalid"_s,
         u"msgShowMainInvalidData"_s, u"msgShortcutBrNotRecognized"_s, u"txtImportHeaderSQlite"_s,
-        u"txtFindMozSQliteFileTitel"_s, u"msgBMletsDateiNotFound"_s, u"mnNoURLfromBrowser"_s,
-        u"mnNoURLfromClipboard"_s};
+        u"txtFindMozSQliteFileTitel"_s, u"msgBMletsDateiNotFound"_s, u"mnNoURLfromBrowser"_s, u"mnNoURLfromClipboard"_s,
+        u"mnOpenInBrowser"_s, u"msgCouldNotOpenURL"_s, u"qOpenManyURLs"_s};
     for (const QString &k : quotedElsewhere)
         QVERIFY2(dm.hasSourceKey(k), qPrintable(k));
     for (const QString &k : dm.sourceKeys())

@@ -428,6 +428,7 @@ void tst_crkBrTools::autoSetBrowsersAndDetection()
     QCOMPARE(opts.textValue(u"Browser1MethodOpenNewT"_s), kNone);
     QCOMPARE(opts.intValue(u"Browser1dfltOpen"_s, 0), 1);
     QVERIFY(t.brData[5].active);
+    QCOMPARE(t.brData[1].methodOpenNewT, kNone);
     QCOMPARE(t.brData[3].exePath, dir.filePath(u"b4"_s));
 }
 
@@ -458,6 +459,9 @@ void tst_crkBrTools::transferOldSettings()
     arrayBrDataFromOpts(opts, TAppPaths(), data);
     QCOMPARE(data[1].methodOpen, u"DDE"_s);
     QCOMPARE(data[1].dfltOpen, quint8(1));
+    // Values set by the conversion count although the file never held them.
+    QCOMPARE(data[1].methodOpenNewT, kNone);
+    QCOMPARE(data[2].methodOpenNewW, kNone);
     // Version 2: nothing happens.
     opts.setValue(u"Browser1MethodOpen"_s, u"Shell"_s);
     QVERIFY(!transferOldBrSettings(opts, settings, [&notified] { ++notified; }));

@@ -14,6 +14,7 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ class tst_crkPrefs : public QObject
     QString m_ini;
 
     // Loads kIni, writes it back once as the program does, and shows the dialog.
-    QByteArray prepare(const QStringList &types)
+    QByteArray prepare(const QStringList &types, const QHash<QString, QIcon> &icons = {})
     {
         m_ini = m_dir->filePath(u"Zorbith.ini"_s);
         writeWholeFile(m_ini, kIni);
@@ -48,6 +49,7 @@ class tst_crkPrefs : public QObject
         saveOptionSet();
         m_dlg = std::make_unique<TfrmPreferences>();
         m_dlg->browserTypes = types;
+        m_dlg->browserTypeIcons = icons;
         m_dlg->autostartFile = m_dir->filePath(u"config/autostart/Zorbith.desktop"_s);
         m_dlg->programPath = u"/opt/zorbith/zorbith"_s;
         m_dlg->FormShow();
@@ -129,6 +131,19 @@ private Q_SLOTS:
         QCOMPARE(readOptionText(u"Browser1Path"_s), u"/usr/bin/chromium"_s);
         QCOMPARE(readOptionText(u"Browser1Nickname"_s), u"My Chromium"_s);
         QCOMPARE(readOptionText(u"Browser2Type"_s), u"Firefox"_s);
+    }
+
+    void typeIconsInEveryList()
+    {
+        QPixmap px(16, 16);
+        px.fill(Qt::blue);
+        prepare({u"Chromium"_s, u"Firefox"_s}, {{u"Chromium"_s, QIcon(px)}});
+        for (int n = 1; n <= 5; ++n) {
+            auto *cb = w<QComboBox>(u"ImgCmbBxOpt_Browser%1Type"_s.arg(n));
+            QVERIFY(cb->itemIcon(0).isNull()); // "(none)"
+            QVERIFY(!cb->itemIcon(cb->findData(u"Chromium"_s)).isNull());
+            QVERIFY(cb->itemIcon(cb->findData(u"Firefox"_s)).isNull()); // not found on this machine
+        }
     }
 
     void typeNoneEmptiesTheSlot()

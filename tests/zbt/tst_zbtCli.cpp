@@ -1,8 +1,10 @@
 // The command-line tool, run as users run it.
 #include "zbtTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -249,6 +251,101 @@ private Q_SLOTS:
             : oldName == u"beta"_s                     ? u"beta"_s
                                                        : u"\u00c4rger"_s;
         QVERIFY2(sets.contains(stored) && !sets.contains(plainOld), qPrintable(sets));
+    }
+
+    void deleteCommand()
+    {
+        const QString f = m_dir.filePath(u"del.xzbt"_s);
+        const QByteArray file = QByteArray(kFile).replace("<tag>9</tag>", "<tag>2</tag>");
+        QVERIFY(writeWholeFile(f, file));
+        const QStringList beside = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        // One unknown address refuses the whole command: the file byte for byte, nothing new beside it.
+        Run r = zbt({u"delete"_s, f, u"--url"_s, u"http://1/"_s, u"--url"_s, u"http://nope/"_s});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(u"http://nope/"_s));
+        QCOMPARE(readWholeFile(f).toUtf8(), file);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), beside);
+
+        // Into the recycle bin, found ignoring case and the trailing "/": other tags kept, the bin tag created.
+        r = zbt({u"delete"_s, f, u"--url"_s, u"HTTP://2"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(readWholeFile(m_dir.filePath(u"del.BackupOnSave1.xzbt"_s)).toUtf8(), file);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"Recycle Bin"_s}).out, u"http://2/\t(http://2/)\ta+b+Recycle Bin\n"_s);
+        QCOMPARE(zbt({u"info"_s, f}).out.split(u'\n').first(), u"bookmarks: 3"_s);
+        // For good.
+        QCOMPARE(zbt({u"delete"_s, f, u"--url"_s, u"http://1/"_s, u"--for-good"_s}).code, 0);
+        QCOMPARE(zbt({u"info"_s, f}).out.split(u'\n').first(), u"bookmarks: 2"_s);
+        QCOMPARE(zbt({u"list"_s, f, u"--search"_s, u"http://1/"_s, u"--in"_s, u"url"_s, u"--count"_s}).out, u"0\n"_s);
+    }
+
+    void deleteTagCommand()
+    {
+        const QString f = m_dir.filePath(u"dt.xzbt"_s);
+        const QByteArray file = "<zorbithBookmarks><header><title>Zorbith data file</title>"
+                                "<filterSet title=\"activeFilterset\"><tag>1</tag></filterSet>"
+                                "<filterSet title=\"keep\"><tag>1</tag><tag>3</tag></filterSet></header><tags>"
+                                "<tag id=\"1\"><title>Äpfel</title></tag><tag id=\"2\"><title>Recycle Bin</title>"
+                                "<isRecBinTag/></tag><tag id=\"3\"><title>x1</title></tag></tags><bookmarks>"
+                                "<bookmark href=\"http://a/\"><tag>1</tag></bookmark>"
+                                "<bookmark href=\"http://b/\"><tag>1</tag><tag>2</tag></bookmark>"
+                                "<bookmark href=\"http://c/\"><tag>3</tag></bookmark></bookmarks></zorbithBookmarks>";
+        QVERIFY(writeWholeFile(f, file));
+        const QStringList beside = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &refused : {u"nope"_s, u"recycle BIN"_s}) {
+            const Run r = zbt({u"delete-tag"_s, f, refused});
+            QCOMPARE(r.code, 1);
+            QVERIFY(r.out.isEmpty());
+        }
+        QCOMPARE(readWholeFile(f).toUtf8(), file);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), beside);
+
+        // Case ignored beyond ASCII; the carriers counted with the one in the recycle bin.
+        const Run r = zbt({u"delete-tag"_s, f, u"äPFEL"_s});
+        QCOMPARE(r.code, 0);
+        const QString first = r.out.split(u'\n').first();
+        static const QRegularExpression number(u"\\d+"_s);
+        QCOMPARE(first.count(number), 1);
+        QCOMPARE(number.match(first).captured(), u"2"_s);
+        QCOMPARE(zbt({u"tags"_s, f}).out, u"Recycle Bin\t0\t0\nx1\t1\t1\n"_s);
+        QCOMPARE(zbt({u"list"_s, f, u"--and"_s, u"Recycle Bin"_s}).out, u"http://b/\t(http://b/)\tRecycle Bin\n"_s);
+        TDM dm;
+        QVERIFY(dm.xmlLoadData(true, f, kNoId).ok());
+        QVERIFY(dm.currentFilterSet.rows.isEmpty());
+        QCOMPARE(dm.savedFilterSets.size(), 1);
+        QCOMPARE(dm.savedFilterSets.first().rows.size(), 1);
+    }
+
+    void copyCommand_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("url") << u"url"_s << u"http://a/\r\nhttp://c/\n"_s;
+        QTest::newRow("title") << u"title"_s << u"A\r\n\r\nC\n"_s;
+        QTest::newRow("title-url") << u"title-url"_s << u"A\r\nhttp://a/\r\n\r\nC\r\nhttp://c/\n"_s;
+        QTest::newRow("all") << u"all"_s
+                             << u"A\r\nhttp://a/\r\nComment: n1\r\nTags: web + zen \r\n\r\n"
+                                "C\r\nhttp://c/\r\nComment: \r\nTags: web + zen \n"_s;
+    }
+
+    void copyCommand()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const QString f = m_dir.filePath(u"copy.xzbt"_s);
+        const QByteArray file = "<zorbithBookmarks><header><title>Zorbith data file</title></header><tags>"
+                                "<tag id=\"1\"><title>web</title></tag><tag id=\"2\"><title>zen</title></tag></tags>"
+                                "<bookmarks><bookmark href=\"http://a/\"><title>A</title><comment>n1</comment>"
+                                "<tag>1</tag><tag>2</tag></bookmark>"
+                                "<bookmark href=\"http://b/\"><title>B</title></bookmark>"
+                                "<bookmark href=\"http://c/\"><title>C</title><tag>2</tag><tag>1</tag></bookmark>"
+                                "</bookmarks></zorbithBookmarks>";
+        QVERIFY(writeWholeFile(f, file));
+        const Run r = zbt({u"copy"_s, f, u"--kind"_s, kind, u"--and"_s, u"web"_s});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, expected);
+        QCOMPARE(readWholeFile(f).toUtf8(), file); // changes nothing
+        QCOMPARE(zbt({u"copy"_s, f, u"--kind"_s, u"url"_s, u"--and"_s, u"web"_s, u"--not"_s, u"zen"_s}).out, QString());
+        QCOMPARE(zbt({u"copy"_s, f, u"--kind"_s, u"urls"_s}).code, 2);
     }
 
     void errors_data()
