@@ -130,7 +130,8 @@ TfrmBMprops::TfrmBMprops(TDM &dm, TBMpropsData &record, IBMpropsHost *host, QWid
         [this] { UpdateVTsameDomain(!ui->ChkBx_SubDomain->isChecked()); });
     connect(ui->Edit_DTF, &QLineEdit::textChanged, this, &TfrmBMprops::UpdateVTallDTF);
     connect(TabSet_addData, &QTabBar::tabBarClicked, this, &TfrmBMprops::changeAddDataTab);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
+    m_focusConnection
+        = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusChanged(now); });
     // Enter confirms from every control while key preview is on (the tags frame switches it off).
     for (QWidget *w : {static_cast<QWidget *>(ui->Edit_Titel), static_cast<QWidget *>(ui->Edit_URL),
              static_cast<QWidget *>(ui->Memo_Kommentar), static_cast<QWidget *>(ui->Bttn_OK),
@@ -140,7 +141,10 @@ TfrmBMprops::TfrmBMprops(TDM &dm, TBMpropsData &record, IBMpropsHost *host, QWid
     restoreSettings();
 }
 
-TfrmBMprops::~TfrmBMprops() = default;
+TfrmBMprops::~TfrmBMprops()
+{
+    disconnect(m_focusConnection);
+}
 
 void TfrmBMprops::restoreSettings()
 {

@@ -97,6 +97,8 @@ private:
     void focusChanged(QWidget *now);
 
     std::unique_ptr<Ui::TfrmBMprops> ui;
+    // Ended before the children go: their destruction moves the focus while this object is half destroyed.
+    QMetaObject::Connection m_focusConnection;
     TDM &m_dm;
     TBMpropsData &m_rec;
     IBMpropsHost *m_host = nullptr;

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,9 @@ inline QString startServer(const char *screen)
     const QByteArray fd = QByteArray::number(fds[1]);
     serverPid() = fork();
     if (serverPid() == 0) {
+        // Ends with the test even when it aborts (a sanitizer finding): an orphaned server would keep the test's
+        // output open and ctest waiting until its timeout.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         if (wanted.isEmpty())
             execl(exe.constData(), "Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen, "-nolisten", "tcp",
@@ -119,6 +123,7 @@ inline void startWindowManager()
         if (wmPid() <= 0 || waitpid(wmPid(), nullptr, WNOHANG) == wmPid()) {
             wmPid() = fork();
             if (wmPid() == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
                 execl(exe.constData(), "openbox", static_cast<char *>(nullptr));
                 _exit(127);
             }
