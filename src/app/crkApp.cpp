@@ -566,10 +566,11 @@ void TfrmApp::applyStartCommand()
         visible = true;
     if (m_main && visible)
         m_main->show();
-    if (m_cmd.newFile) {
-        // [later: the main window's New file command runs here (asks for a file name, empties the store
-        // and saves).] Until then: an empty store that the next save writes.
-        m_data.saveEnabled = true;
+    if (TfrmMain *main = mainForm(); m_cmd.newFile && main) {
+        // Nothing was loaded, so saving stays off until the new file is chosen: an empty store must never be
+        // written over the last file. Cancelled, nothing is written until a file is loaded or created.
+        m_data.saveEnabled = false;
+        main->Actn_newFileExecute();
         m_data.lastFullSaveTime = nowDate();
     }
 }
