@@ -546,7 +546,7 @@ bool TfrmApp::firstStart()
 
 void TfrmApp::firstTimeAktionen()
 {
-    // [later: window sizes scaled by pixels per inch / 96.]
+    // Window sizes need no scaling by pixels per inch here: the toolkit scales them with the screen.
     // The installed browsers fill the slots before the preferences dialog shows them.
     m_brTools->Browserpaths2mtbl();
     m_brTools->autoSetBrowsers(appOptions());
