@@ -179,8 +179,8 @@ bool TfrmApp::FormCreate()
     // 6. Derived settings.
     deriveSettings();
 
-    // 7. [later: the tools module (menu builders, legacy reader) is created here.]
-    //    The browser tools; pending messages are processed after each.
+    // 7. The browser tools (the menu builders and the legacy reader need no set-up); pending messages are
+    //    processed after each.
     QCoreApplication::processEvents();
     createBrowserTools();
     QCoreApplication::processEvents();
@@ -245,7 +245,7 @@ void TfrmApp::buildTrayMenu()
 
 void TfrmApp::deriveSettings()
 {
-    // [later: the number of section-title icons.]
+    // The section titles' icon count is read by the bookmark list from the options whenever it shows.
     m_a2zButtons = readOptionBool(u"A2ZButtonBarsCompact"_s, false) ? 12 : 26;
     const auto &stored = appOptions().listFont;
     if (stored) {
@@ -312,7 +312,7 @@ void TfrmApp::createWindows()
     main->browserOpen = this;
     connect(m_brTools, &TBrTools::bookmarksOpened, main, [main] { main->bookmarksOpened(); });
     QCoreApplication::processEvents();
-    // [later: tag properties TfrmKWprops]
+    // The tag dialogs are created with the other dialogs below (TagDialogs::create).
     m_prefs = new TfrmPreferences(this);
     m_prefs->setWindowFlag(Qt::Window);
     connect(m_prefs, &TfrmPreferences::helpRequested, this, [this] { showHelp(); });
@@ -546,7 +546,7 @@ bool TfrmApp::firstStart()
 
 void TfrmApp::firstTimeAktionen()
 {
-    // [later: window sizes scaled by pixels per inch / 96.]
+    // Window sizes need no scaling by pixels per inch here: the toolkit scales them with the screen.
     // The installed browsers fill the slots before the preferences dialog shows them.
     m_brTools->Browserpaths2mtbl();
     m_brTools->autoSetBrowsers(appOptions());
@@ -566,10 +566,11 @@ void TfrmApp::applyStartCommand()
         visible = true;
     if (m_main && visible)
         m_main->show();
-    if (m_cmd.newFile) {
-        // [later: the main window's New file command runs here (asks for a file name, empties the store
-        // and saves).] Until then: an empty store that the next save writes.
-        m_data.saveEnabled = true;
+    if (TfrmMain *main = mainForm(); m_cmd.newFile && main) {
+        // Nothing was loaded, so saving stays off until the new file is chosen: an empty store must never be
+        // written over the last file. Cancelled, nothing is written until a file is loaded or created.
+        m_data.saveEnabled = false;
+        main->Actn_newFileExecute();
         m_data.lastFullSaveTime = nowDate();
     }
 }
@@ -769,6 +770,21 @@ void TfrmApp::openURLsInCrkDefaultBrowser(const TIdList &bookmarks)
 {
     if (m_brTools)
         m_brTools->openURLsInCrkDefaultBrowser(m_dm, bookmarks, appOptions());
+}
+
+bool TfrmApp::openURLInDefaultBrowser(const QString &url)
+{
+    if (!m_brTools)
+        return false;
+    const int slot = readOptionInt(u"OpenInBrowser"_s, 0);
+    if (slot < 1 || slot > kBrowserSlots) {
+        if (TfrmMain *main = mainForm())
+            return main->openURLinSysDefaultBrowser(url);
+        return m_brTools->openURLinSysDefaultBrowser(url);
+    }
+    // A browser being started reports its failure itself when the wait ends.
+    return m_brTools->openURLinBrowser(url, slot, m_brTools->brData[size_t(slot)].dfltOpen, true)
+        != TOpenResult::Failed;
 }
 
 void TfrmApp::open_In_(int tag)
@@ -1046,8 +1062,6 @@ void TfrmApp::Ende()
 bool TfrmApp::closeQuery(bool interactive)
 {
     // 1. Options, list font and the placements of the windows that were shown; the settings file.
-    //    [later: FormStorageSavePlacement of the AccessTriangle, the main window and the
-    //    bookmark properties dialog, each only if shown.]
     if (m_access)
         m_access->FormStorageSavePlacement();
     if (TfrmMain *main = mainForm(); main && main->propsDialogVisible())
@@ -1082,18 +1096,15 @@ void TfrmApp::EndeAktionen()
     m_data.shutdownDone = true;
     // The windows are hidden here and freed when the form is destroyed: EndeAktionen may run inside an
     // event loop of one of them (a signal arriving while a question is open), which must not lose its window.
-    // [later: free the tools module and the browser tools.]
+    // Their placements were saved by the close query.
     if (m_about)
         m_about->hide();
-    // [later: AccessTriangle placement saved if shown, then freed.] [later: the same for the main
-    // window.] [later: the same for the bookmark properties dialog.]
     if (m_main)
         m_main->hide();
     if (m_access)
         m_access->hide();
     if (settingsStore().isModified() && !settingsStore().isReadOnly())
         settingsStore().save();
-    // [The remaining dialogs are freed here.]
     if (m_platform.tray)
         m_platform.tray->deactivate();
     suspendHotKeys();

@@ -153,6 +153,7 @@ public:
     QList<TBrowserOpenEntry> browserOpenEntries() override;
     void openBMsInBrowser(const TIdList &bookmarks, int tag) override;
     void openURLsInCrkDefaultBrowser(const TIdList &bookmarks) override;
+    bool openURLInDefaultBrowser(const QString &url) override;
     TfrmMain *mainForm() const;
 
     // Called by the platform when the application loses the focus.

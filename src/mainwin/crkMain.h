@@ -77,6 +77,9 @@ public:
     virtual QList<TBrowserOpenEntry> browserOpenEntries() = 0;
     virtual void openBMsInBrowser(const TIdList &bookmarks, int tag) = 0;
     virtual void openURLsInCrkDefaultBrowser(const TIdList &bookmarks) = 0;
+    // An address that is no bookmark (the home page) in the user's default browser; false when no browser
+    // took it.
+    virtual bool openURLInDefaultBrowser(const QString &url) = 0;
 };
 
 // Where the hint after a silent take-over appears (a tray message; later the AccessTriangle's balloon).

@@ -208,8 +208,9 @@ void TfrmMain::Actn_PropertiesExecute()
 
 void TfrmMain::MnIt_HomepageClick()
 {
-    // The configured browsers are not part of the program yet: the system default opens it.
-    if (!openURLinSysDefaultBrowser(kHomepage))
+    const bool opened
+        = browserOpen ? browserOpen->openURLInDefaultBrowser(kHomepage) : openURLinSysDefaultBrowser(kHomepage);
+    if (!opened)
         showText1(u"msgCouldNotOpenURL"_s, kHomepage);
 }
 

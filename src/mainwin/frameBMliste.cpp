@@ -91,7 +91,8 @@ void TfrmeBMliste::buildActions()
     make(Actn_OpenURLsOfCurrentSection, u"Actn_OpenURLsOfCurrentSection"_s, QString(), {});
     connect(Actn_OpenURLsOfCurrentSection, &QAction::triggered, this, &TfrmeBMliste::openURLsOfCurrentSection);
     make(Actn_NewBM_UseKS, u"Actn_NewBM_UseKS"_s, {}, {});
-    // Their targets (the take-over menus and the new-bookmark dialog) are not part of the program yet.
+    // Enabled by the main window, which owns their targets (the take-over menus and the new-bookmark dialog);
+    // the dialog's lists leave them off.
     for (QAction *a : {Actn_ReplaceOnShortcut, Actn_TakeOverUseTags, Actn_NewBM_UseKS})
         a->setEnabled(false);
 }

@@ -1,15 +1,20 @@
 // The AccessTriangle's "Open in" entries built by the application from the link sources and the browser slots,
-// the bookmark menu's browser entries, and the take-over hint's place, with fake platform services offscreen.
+// the bookmark menu's browser entries, a link dropped on the triangle, and the take-over hint's place, with fake
+// platform services offscreen.
 #include "access/crkAccess.h"
 #include "app/crkApp.h"
 #include "base/zbtOptions.h"
 #include "browser/crkBrTools.h"
 #include "mainwin/crkMain.h"
+#include "mainwin/crkProps.h"
 #include "support/zbtFakePlatform.h"
 #include "support/zbtTestSupport.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -173,6 +178,40 @@ private Q_SLOTS:
         writeOption(u"OpenInBrowser"_s, QVariant(0));
         collect();
         QVERIFY(got.filter(u"*"_s).isEmpty());
+    }
+
+    // A link dropped on the triangle is taken over like one dropped on the take-over button; a drop beside its
+    // shape's box is ignored.
+    void linkDroppedOnTriangle()
+    {
+        TfrmAccess *tri = m_app->frmAccess();
+        tri->show();
+        auto *mime = new QMimeData;
+        const QString s = u"https://tri.example/\nTriangle page"_s;
+        mime->setData(u"text/x-moz-url"_s,
+            QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * qsizetype(sizeof(char16_t))));
+        const std::unique_ptr<QMimeData> owner(mime);
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tri, &enter);
+        QVERIFY(enter.isAccepted());
+        QString title;
+        int runs = 0;
+        m_app->execDialogHook = [&](QDialog *d) {
+            ++runs;
+            title = d->findChild<QLineEdit *>(u"Edit_Titel"_s)->text();
+            return int(QDialog::Accepted);
+        };
+        QDropEvent outside(QPointF(tri->width() + 5, 1), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tri, &outside);
+        QCOMPARE(runs, 0);
+        // Every drop follows its own drag entering the window.
+        QDragEnterEvent again(QPoint(1, 1), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tri, &again);
+        QDropEvent inside(QPointF(1, 1), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tri, &inside);
+        QCOMPARE(runs, 1);
+        QCOMPARE(title, u"Triangle page"_s);
+        QVERIFY(m_dm->locateURL(u"https://tri.example/"_s) > 0);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/crkApp.h"
 #include "app/crkMessageBox.h"
 #include "app/zbtApplication.h"
+#include "app/zbtFileDialogs.h"
 #include "app/zbtPlacement.h"
 #include "base/zbtOptions.h"
 #include "bookmarklets/zbtBMlets.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void secondInstanceHandsOverAndTouchesNothing();
     void secondInstanceNotTaken();
     void failedLoadThenExit();
+    void newFileWithCommand_data();
     void newFileWithCommand();
     void startCommandDecidesMainWindow_data();
     void startCommandDecidesMainWindow();
@@ -299,15 +302,34 @@ void tst_crkApp::failedLoadThenExit()
     QCOMPARE(readWholeFile(data), u"<zorbithBookmarks><bookmarks><bookm"_s);
 }
 
+void tst_crkApp::newFileWithCommand_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("new file chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
 void tst_crkApp::newFileWithCommand()
 {
+    QFETCH(bool, chosen);
     const QString data = m_dir->filePath(u"b.xzbt"_s);
-    QVERIFY(writeWholeFile(data, storeWith(2)));
+    const QString fresh = m_dir->filePath(u"fresh.xzbt"_s);
+    const QByteArray two = storeWith(2);
+    QVERIFY(writeWholeFile(data, two));
     writeIni("lastLoadedFile=" + data.toUtf8() + "\r\nShowAtStart=False\r\n");
+    FileDialogs::takeAsked();
+    FileDialogs::presetAnswers({chosen ? fresh : QString()});
     QVERIFY(start({u"-nf"_s, u"pzbt:<sp/>"_s}));
     QCOMPARE(m_dm->countActiveBMs(), 0); // not loaded
     QVERIFY(m_app->frmMain()->isVisible()); // with -nf the result counts as 2
-    QVERIFY(m_app->data().saveEnabled);
+    QCOMPARE(FileDialogs::takeAsked().size(), 1);
+    QCOMPARE(m_app->data().saveEnabled, chosen);
+    QCOMPARE(QFileInfo::exists(fresh), chosen);
+    m_app->Ende();
+    // The last file is never written over with the empty store.
+    QCOMPARE(readWholeFile(data), QString::fromUtf8(two));
+    if (chosen)
+        QVERIFY(readWholeFile(appData(u"Zorbith/Zorbith.ini"_s)).contains(u"lastLoadedFile="_s + fresh));
 }
 
 void tst_crkApp::startCommandDecidesMainWindow_data()

@@ -51,6 +51,12 @@ public:
     QList<TBrowserOpenEntry> browserOpenEntries() override { return entries; }
     void openBMsInBrowser(const TIdList &bookmarks, int tag) override { opened.append({tag, bookmarks}); }
     void openURLsInCrkDefaultBrowser(const TIdList &bookmarks) override { byRule << bookmarks; }
+    bool openURLInDefaultBrowser(const QString &url) override
+    {
+        addresses << url;
+        return true;
+    }
+    QStringList addresses;
     QList<TBrowserOpenEntry> entries;
     QList<std::pair<int, TIdList>> opened;
     QList<TIdList> byRule;
@@ -678,6 +684,10 @@ void tst_mainCommands::configuredBrowserEntries()
     // The list's Open command follows the user's rule in the browser layer.
     QTest::keyClick(m_w->frameBMs->VTBMs, Qt::Key_Return);
     QCOMPARE(browsers.byRule, QList<TIdList> {TIdList {bm}});
+    // So does the home page.
+    m_w->MnIt_HomepageClick();
+    QCOMPARE(browsers.addresses.size(), 1);
+    QVERIFY(browsers.addresses.first().startsWith(u"http"_s));
     QVERIFY(m_opener.opened.isEmpty());
     // In the submenu the entries show the browser's icon.
     writeOption(u"Submenu4Browsers"_s, true);
