@@ -8,6 +8,7 @@
 #include "app/crkTools_localize.h"
 #include "app/crkTools_menus.h"
 #include "app/zbtHelp.h"
+#include "app/zbtPlacement.h"
 #include "app/zbtResources.h"
 #include "base/crkMessages.h"
 #include "base/zbtOptions.h"
@@ -323,7 +324,7 @@ void TfrmApp::createWindows()
             return;
         TBrowserSlotPage page = m_prefs->slotPage(slot);
         m_brDetails->setSlot(slot, m_prefs->slotType(slot), page);
-        if (execModal(m_brDetails) == QDialog::Accepted) {
+        if (execModalPlaced(m_brDetails) == QDialog::Accepted) {
             m_brDetails->ApplyChanges(page);
             m_prefs->setSlotPage(slot, page);
         }
@@ -594,7 +595,7 @@ void TfrmApp::showBMlets()
             browsers.append({slot, b.nickname, bmletsPageFolder(isSandboxedBrowser(m_brTools->resolvedExe(slot)))});
     }
     m_bmlets->FormShow(browsers, readOptionInt(u"OpenInBrowser"_s, 0));
-    execModal(m_bmlets);
+    execModalPlaced(m_bmlets);
 }
 
 std::optional<QStringList> TfrmApp::chooseTags(const QStringList &current, const QPoint &centre)
@@ -842,7 +843,7 @@ void TfrmApp::showPreferences()
     }
     m_prefs->browserTypes = types;
     m_prefs->FormShow();
-    if (execModal(m_prefs) == QDialog::Accepted) {
+    if (execModalPlaced(m_prefs) == QDialog::Accepted) {
         m_prefs->ApplyChanges();
         saveOptionSet();
     } else if (m_brTools) {
@@ -857,6 +858,14 @@ void TfrmApp::applicationDeactivated()
 {
     if (m_startupDone && !m_closing)
         m_data.applicationDeactivated();
+}
+
+int TfrmApp::execModalPlaced(QDialog *dialog)
+{
+    restoreWindowPlacement(dialog, dialog->objectName());
+    const int result = execModal(dialog);
+    saveWindowPlacement(dialog, dialog->objectName());
+    return result;
 }
 
 int TfrmApp::execModal(QDialog *dialog)

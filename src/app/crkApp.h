@@ -126,6 +126,8 @@ public:
     // ---- modal dialogs ---------------------------------------------------------------------------
     // Runs a modal dialog with commandsAccepted false. Tests replace the running through execDialogHook.
     int execModal(QDialog *dialog);
+    // execModal for a dialog that keeps its size and place in its settings section (its object name).
+    int execModalPlaced(QDialog *dialog);
     std::function<int(QDialog *)> execDialogHook;
 
     // Windows created by the start-up; later issues add theirs (see createWindows).

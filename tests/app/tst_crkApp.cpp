@@ -55,6 +55,8 @@ private Q_SLOTS:
     void trayIconAndExit();
     void helpMissingReportedOnce();
     void preferencesReachTheMainWindow();
+    void dialogsKeepSizeAndPlace_data();
+    void dialogsKeepSizeAndPlace();
     void helpOpensPageAtAnchor();
     void browserDefinitionsLookedUp_data();
     void browserDefinitionsLookedUp();
@@ -524,6 +526,39 @@ void tst_crkApp::preferencesReachTheMainWindow()
     QVERIFY(!main->Actn_ToggleA2Zmenus->isChecked());
     QCOMPARE(main->frameBMs->VTBMs->font().pointSize(), 24);
     QVERIFY(main->frameBMs->rowHeightPx() >= QFontMetrics(big).height() + 2);
+}
+
+void tst_crkApp::dialogsKeepSizeAndPlace_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("preferences") << u"frmPreferences"_s;
+    QTest::newRow("bookmarklets") << u"frmBMlets"_s;
+}
+
+void tst_crkApp::dialogsKeepSizeAndPlace()
+{
+    QFETCH(QString, dialog);
+    writeIni("ShowAtStart=False\r\nOptionsVersion=2\r\n");
+    QVERIFY(start());
+    m_dialogResult = QDialog::Rejected;
+    const QRect moved(60, 50, 720, 530);
+    QRect seen;
+    m_inDialog = [&] {
+        seen = m_current->geometry();
+        m_current->setGeometry(moved);
+    };
+    auto run = [&] {
+        if (dialog == u"frmPreferences"_s)
+            m_app->showPreferences();
+        else
+            m_app->showBMlets();
+    };
+    run();
+    QVERIFY(seen != moved);
+    run(); // shown again where and as large as it was left
+    QCOMPARE(seen, moved);
+    m_app->Ende();
+    QVERIFY(readWholeFile(appData(u"Zorbith/Zorbith.ini"_s)).contains(u"["_s + dialog + u"]"_s));
 }
 
 void tst_crkApp::helpMissingReportedOnce()
