@@ -209,13 +209,15 @@ private Q_SLOTS:
             xdotool({u"key"_s, u"Right"_s});
             xdotool({u"key"_s, u"Return"_s});
         };
+        // The recorder creates the file before it writes: wait for a whole line, not for the file.
+        auto recorded = [&] { return readWholeFile(record).contains(u'\n'); };
         // The page may still be settling: a few tries.
-        for (int i = 0; i < 5 && !QFile::exists(record); ++i) {
+        for (int i = 0; i < 5 && !recorded(); ++i) {
             clickBookmarklet();
-            if (QTest::qWaitFor([&] { return QFile::exists(record); }, 5000))
+            if (QTest::qWaitFor(recorded, 5000))
                 break;
         }
-        QVERIFY(QFile::exists(record));
+        QVERIFY(recorded());
 
         const QString received = readWholeFile(record).section(u'\n', 0, 0);
         qInfo("received: %s", qUtf8Printable(received));

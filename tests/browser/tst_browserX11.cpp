@@ -120,6 +120,24 @@ void tst_browserX11::initTestCase()
         return xprop.waitForFinished(3000) && xprop.readAllStandardOutput().contains("window id");
     };
     QTRY_VERIFY_WITH_TIMEOUT(wmReady(), 5000);
+    // openbox announces itself before it handles its first map request; under load the first window could stay
+    // unmanaged. A stand-in browser shown and listed once ends that start-up (set-up of the harness, not a test).
+    bool managed = false;
+    for (int attempt = 0; attempt < 3 && !managed; ++attempt) {
+        QProcess probe;
+        probe.start(QStringLiteral(ZBT_FAKE_BROWSER), {});
+        QVERIFY(probe.waitForStarted(5000));
+        const qint64 pid = probe.processId();
+        managed = QTest::qWaitFor(
+            [&] {
+                const auto list = m_os.windows->windows();
+                return std::any_of(list.begin(), list.end(), [pid](const TWindowInfo &w) { return w.pid == pid; });
+            },
+            10000);
+        probe.kill();
+        probe.waitForFinished(5000);
+    }
+    QVERIFY2(managed, "openbox manages no window");
 }
 
 void tst_browserX11::cleanupTestCase()
