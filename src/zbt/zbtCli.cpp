@@ -71,6 +71,7 @@ void usage(FILE *err)
         "       zbt [--cancel] tags FILE [--order a2z|top|assigned|assoc:TAG]\n"
         "       zbt [--cancel] tag FILE --add TAG|--remove TAG [--url URL]... [--create]\n"
         "       zbt [--cancel] take FILE --url URL [--title T] [--comment C] [--tags TAGS]\n"
+        "       zbt [--cancel] import FILE --KIND SRC [--tag TAG]   (zbt import names the kinds)\n"
         "       zbt [--cancel] export FILE --html OUT [--ascii] [filter options of list]\n"
         "       zbt [--cancel] export FILE --tags-as-text OUT [filter options of list]\n"
         "       zbt [--cancel] sets FILE [--assign]\n"
