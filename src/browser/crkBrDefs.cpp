@@ -148,25 +148,32 @@ void checkDefaultBrowser(OptionSet &opts, const TAppPaths &paths)
 void arrayBrDataFromOpts(OptionSet &opts, const TAppPaths &paths, TBrowserArray &data)
 {
     checkDefaultBrowser(opts, paths);
-    auto text = [&opts](int n, const QString &key, const QString &unset) {
-        const QString name = browserOption(n, key);
-        return opts.wasStored(name) ? opts.textValue(name) : unset;
-    };
     for (int n = 1; n <= kBrowserSlots; ++n) {
         TBrowserData &d = data[size_t(n)];
         d.typeName = opts.textValue(browserOption(n, u"Type"_s));
         if (d.typeName.trimmed().isEmpty())
             d.typeName = kNone;
+        // A slot set up by hand without method keys keeps its fallback methods once the settings are written,
+        // instead of the declared "(none)".
+        const bool configured = d.typeName != kNone;
+        auto text = [&opts, n, configured](const QString &key, const QString &unset) {
+            const QString name = browserOption(n, key);
+            if (opts.wasStored(name))
+                return opts.textValue(name);
+            if (configured)
+                opts.setValue(name, unset);
+            return unset;
+        };
         d.nickname = opts.textValue(browserOption(n, u"Nickname"_s));
         d.exePath = opts.textValue(browserOption(n, u"Path"_s));
         d.active = slotIsActive(d.typeName, expandAppPath(paths, d.exePath));
         const QString dfltName = browserOption(n, u"dfltOpen"_s);
         const int dflt = opts.wasStored(dfltName) ? opts.intValue(dfltName, 1) : 1;
         d.dfltOpen = quint8(std::clamp(dflt, 0, 3));
-        d.methodOpen = text(n, u"MethodOpen"_s, u"Shell"_s);
-        d.methodOpenNewT = text(n, u"MethodOpenNewT"_s, u"Shell"_s);
-        d.methodOpenNewW = text(n, u"MethodOpenNewW"_s, u"Shell"_s);
-        d.methodGetURL = text(n, u"MethodgetURL"_s, u"DDE"_s);
+        d.methodOpen = text(u"MethodOpen"_s, u"Shell"_s);
+        d.methodOpenNewT = text(u"MethodOpenNewT"_s, u"Shell"_s);
+        d.methodOpenNewW = text(u"MethodOpenNewW"_s, u"Shell"_s);
+        d.methodGetURL = text(u"MethodgetURL"_s, u"DDE"_s);
     }
 }
 

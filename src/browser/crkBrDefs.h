@@ -86,7 +86,7 @@ QString browserOption(int slot, const QString &key);
 // CheckDefaultBrowser: OpenInBrowser back to 0 when its slot's executable is missing.
 void checkDefaultBrowser(OptionSet &opts, const TAppPaths &paths);
 // arrayBrDataFromOpts: the five slots from the settings (CheckDefaultBrowser first). Reading state of the
-// slots (current address, icons) is kept.
+// slots (current address, icons) is kept. Methods a configured slot lacks are set to their fallbacks in opts.
 void arrayBrDataFromOpts(OptionSet &opts, const TAppPaths &paths, TBrowserArray &data);
 // autoSetBrowsers: slots 1, 2, ... from the types with a detected path, in table order, at most five.
 // Returns the number of slots set.

@@ -391,6 +391,18 @@ void tst_crkBrTools::slotsFromSettings()
     QVERIFY(!data[4].active);
     // The default browser's program is missing: opening falls back to the system's default browser.
     QCOMPARE(opts.intValue(u"OpenInBrowser"_s, -1), 0);
+    // Written and read again, a slot set up by hand keeps the methods it opened with; unused slots keep none.
+    IniFile written;
+    opts.save(written);
+    OptionSet again;
+    again.restore(written);
+    TBrowserArray reread;
+    arrayBrDataFromOpts(again, paths, reread);
+    QCOMPARE(reread[2].methodOpen, u"Shell"_s);
+    QCOMPARE(reread[2].methodGetURL, u"DDE"_s);
+    QCOMPARE(reread[1].methodOpenNewT, u"Shell"_s);
+    QCOMPARE(reread[1].methodOpen, u"DDE"_s);
+    QCOMPARE(again.textValue(u"Browser4MethodOpen"_s), kNone);
 }
 
 void tst_crkBrTools::autoSetBrowsersAndDetection()
